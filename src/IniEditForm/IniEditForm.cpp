@@ -1,0 +1,125 @@
+#include "IniEditForm.h"
+#include "ui_IniEditForm.h"
+
+#include "LauncherMainForm.h"
+#include "OpenDialog.h"
+#include "ProgramFolder.h"
+
+#include <QKeyEvent>
+
+TForm2::TForm2(TForm1* launcher)
+    : QDialog(launcher, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                            Qt::WindowCloseButtonHint | Qt::WindowSystemMenuHint),
+      FLauncher(launcher), ui(std::make_unique<Ui::TForm2>()), OpenDialog1(new OpenDialog(this))
+{
+    ui->setupUi(this);
+    OpenDialog1->setObjectName(QStringLiteral("OpenDialog1"));
+    setFixedSize(445, 547);
+    move(365, 109);
+    QFont font;
+    font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("sans-serif")});
+    font.setPixelSize(11);
+    setFont(font);
+
+    connect(ui->CoverBrowseBtn, &QPushButton::clicked, this, &TForm2::CoverBrowseBtnClick);
+    connect(ui->PowerDVD_Btn, &QPushButton::clicked, this, &TForm2::PowerDVD_BtnClick);
+    connect(ui->GDivX_Btn, &QPushButton::clicked, this, &TForm2::GDivX_BtnClick);
+    connect(ui->WMP_Btn, &QPushButton::clicked, this, &TForm2::WMP_BtnClick);
+    connect(ui->MovieBrowseBtn, &QPushButton::clicked, this, &TForm2::MovieBrowseBtnClick);
+    connect(ui->SaveBtn, &QPushButton::clicked, this, &TForm2::SaveBtnClick);
+    connect(ui->Button3, &QPushButton::clicked, this, &TForm2::Button3Click);
+
+    FormCreate();
+    ui->CoverPic->setFocus();
+}
+
+TForm2::~TForm2() = default;
+
+void TForm2::FormCreate()
+{
+    const LauncherSettings current = FLauncher->currentSettings();
+    ui->CoverPic->setText(current.coverPic);
+    ui->FrameName->setText(current.frameName);
+    ui->PowerDVD->setChecked(current.powerDVD);
+    ui->PowerDVD_FP->setText(current.powerDVDPath);
+    ui->GDivX->setChecked(current.gDivX);
+    ui->GDivX_FP->setText(current.gDivXPath);
+    ui->WMP->setChecked(current.wmp);
+    ui->WMP_FP->setText(current.wmpPath);
+    ui->MoviePath->setText(current.moviePath);
+}
+
+void TForm2::browse(const QString& defaultExt, const QString& fileName, QLineEdit* target)
+{
+    OpenDialog1->DefaultExt = defaultExt;
+    OpenDialog1->FileName = fileName;
+    if (OpenDialog1->Execute(this))
+        target->setText(OpenDialog1->FileName);
+}
+
+void TForm2::CoverBrowseBtnClick()
+{
+    browse(QStringLiteral("JPEG"), QStringLiteral("*.jpg"), ui->CoverPic);
+}
+
+void TForm2::PowerDVD_BtnClick()
+{
+    browse(QStringLiteral("Application"), QStringLiteral("*.exe"), ui->PowerDVD_FP);
+}
+
+void TForm2::GDivX_BtnClick()
+{
+    browse(QStringLiteral("Application"), QStringLiteral("*.exe"), ui->GDivX_FP);
+}
+
+void TForm2::WMP_BtnClick()
+{
+    browse(QStringLiteral("Application"), QStringLiteral("*.exe"), ui->WMP_FP);
+}
+
+void TForm2::MovieBrowseBtnClick()
+{
+    browse(QStringLiteral("AVI"), QStringLiteral("*.avi"), ui->MoviePath);
+}
+
+LauncherSettings TForm2::editedSettings() const
+{
+    LauncherSettings settings;
+    settings.moviePath = ui->MoviePath->text();
+    settings.frameName = ui->FrameName->text();
+    settings.coverPic = ui->CoverPic->text();
+    settings.powerDVD = ui->PowerDVD->isChecked();
+    settings.powerDVDPath = ui->PowerDVD_FP->text();
+    settings.gDivX = ui->GDivX->isChecked();
+    settings.gDivXPath = ui->GDivX_FP->text();
+    settings.wmp = ui->WMP->isChecked();
+    settings.wmpPath = ui->WMP_FP->text();
+    return settings;
+}
+
+void TForm2::SaveBtnClick()
+{
+    const LauncherSettings edited = editedSettings();
+    // A failed write raises here: the launcher is not updated and the dialog stays open.
+    writeLauncherSettings(settingsFilePath(), edited);
+    FLauncher->applySettings(edited);
+    // The cover is found as the next start will find it, so a relative path typed here shows
+    // the same picture now as after a restart.
+    FLauncher->LoadCover(coverPathFor(programFolder(), edited.coverPic));
+    close();
+}
+
+void TForm2::Button3Click()
+{
+    close();
+}
+
+void TForm2::keyPressEvent(QKeyEvent* event)
+{
+    // Escape neither saves nor discards; only the buttons and the close box end the dialog.
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}

@@ -1,0 +1,291 @@
+#include "LauncherMainForm.h"
+#include "ui_LauncherMainForm.h"
+
+#include "IniEditForm.h"
+#include "JpegImage.h"
+#include "LaunchCommands.h"
+#include "LauncherApplication.h"
+#include "LauncherError.h"
+#include "MessageBoxes.h"
+#include "ProgramFolder.h"
+#include "RegionFromBitmap.h"
+#include "ShellOpen.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QTimer>
+#include <QWindow>
+
+// The pictures are compiled into the forms library; a static library must register them itself.
+static void registerPictures()
+{
+    Q_INIT_RESOURCE(launcher);
+}
+
+namespace {
+
+// The colour of the skin that is cut out of the window: pure green.
+constexpr quint32 skinKeyColour = 0x00FF00;
+
+// Fonts are asked for by their Windows names first, then by a family every desktop has; Chinese
+// characters come from the system's fallback font.
+QFont fontFor(const QString& family, const QString& fallback, int pixelSize, bool bold = false)
+{
+    QFont font;
+    font.setFamilies({family, fallback});
+    font.setPixelSize(pixelSize);
+    font.setBold(bold);
+    return font;
+}
+
+void setTextColour(QWidget* widget, const QColor& colour)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    widget->setPalette(palette);
+}
+
+void setFaceColour(QWidget* widget, const QColor& colour)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::Window, colour);
+    widget->setPalette(palette);
+}
+
+// The grey of inactive captions in the classic desktop colours: the title's shadow and the frame
+// of the title strip.
+const QColor inactiveCaption(128, 128, 128);
+
+} // namespace
+
+TForm1::TForm1(QWidget* parent)
+    : QWidget(parent, Qt::FramelessWindowHint), ui(std::make_unique<Ui::TForm1>()),
+      Timer1(new QTimer(this))
+{
+    registerPictures();
+    ui->setupUi(this);
+    setObjectName(QStringLiteral("Form1"));
+    setFixedSize(582, 496);
+    move(200, 130);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    applyLook();
+
+    connect(ui->CloseBtn, &QAbstractButton::clicked, this, &TForm1::CloseBtnClick);
+    connect(ui->PowerDVD, &QAbstractButton::clicked, this, &TForm1::PowerDVDClick);
+    connect(ui->GDivX, &QAbstractButton::clicked, this, &TForm1::GDivXClick);
+    connect(ui->WMP, &QAbstractButton::clicked, this, &TForm1::WMPClick);
+    connect(ui->SystemPack, &QAbstractButton::clicked, this, &TForm1::SystemPackClick);
+    connect(ui->IniEdit, &QAbstractButton::clicked, this, &TForm1::BitBtn2Click);
+    connect(ui->Image2, &PictureBox::mousePressed, this, &TForm1::Image2MouseDown);
+    connect(ui->Image2, &PictureBox::mouseMoved, this, &TForm1::followDrag);
+    connect(ui->Image2, &PictureBox::mouseReleased, this, [this] { FDragOffset.reset(); });
+    connect(Timer1, &QTimer::timeout, this, &TForm1::Timer1Timer);
+
+    applyShapes();
+    LauncherApplication::guarded([this] { FormCreate(); });
+
+    Timer1->start(1000);
+}
+
+TForm1::~TForm1() = default;
+
+void TForm1::applyLook()
+{
+    setFaceColour(this, QColor(113, 113, 255));
+    setFont(fontFor(QStringLiteral("MS Sans Serif"), QStringLiteral("sans-serif"), 11));
+
+    const QColor strip(187, 200, 198);
+    setFaceColour(ui->Panel1, strip);
+    setFaceColour(ui->Mask, strip);
+
+    const QFont caption = fontFor(QStringLiteral("Terminal"), QStringLiteral("monospace"), 13);
+    ui->Label1->setFont(caption);
+    ui->Label2->setFont(caption);
+    setTextColour(ui->Label1, Qt::gray);
+    setTextColour(ui->Label2, palette().color(QPalette::WindowText));
+    ui->Label2->adjustSize();
+
+    const QFont title = fontFor(QStringLiteral("Terminal"), QStringLiteral("monospace"), 24, true);
+    ui->FrameName->setFont(title);
+    ui->FrameName_Shadow->setFont(title);
+    setTextColour(ui->FrameName, Qt::black);
+    setTextColour(ui->FrameName_Shadow, inactiveCaption);
+
+    // What a screen reader says for the picture buttons, whose labels are only pictures.
+    const struct
+    {
+        QWidget* button;
+        const char* name;
+        const char* description;
+    } spoken[] = {
+        {ui->PowerDVD, "Cyberlink PowerDVD", "用 Cyberlink PowerDVD 播放影片"},
+        {ui->GDivX, "Global DivX Player", "用 Global DivX Player 播放影片"},
+        {ui->WMP, "Windows Media Player", "用 Windows Media Player 播放影片"},
+        {ui->SystemPack, "安裝系統套件", "執行系統套件的安裝程式"},
+        {ui->IniEdit, "INI 編輯器", "編輯 Launcher.ini 設定"},
+        {ui->CloseBtn, "關閉", "關閉啟動程式"},
+    };
+    for (const auto& entry : spoken) {
+        entry.button->setAccessibleName(QString::fromUtf8(entry.name));
+        entry.button->setAccessibleDescription(QString::fromUtf8(entry.description));
+    }
+}
+
+void TForm1::applyShapes()
+{
+    for (QWidget* button : {static_cast<QWidget*>(ui->PowerDVD), static_cast<QWidget*>(ui->GDivX),
+                            static_cast<QWidget*>(ui->WMP), static_cast<QWidget*>(ui->SystemPack),
+                            static_cast<QWidget*>(ui->IniEdit)}) {
+        button->setMask(
+            roundRectRegion(QRect(QPoint(1, 1), QPoint(button->width() - 1, button->height() - 1)),
+                            31, 31));
+    }
+    // No region leaves the window rectangular.
+    if (const auto shape = RegionFromBitmap(ui->Image2->picture().toImage(), skinKeyColour, 0))
+        setMask(*shape);
+}
+
+void TForm1::FormCreate()
+{
+    const QString folder = programFolder();
+    const LauncherSettings settings = readLauncherSettings(settingsFilePath());
+    setTitle(settings.frameName);
+    FMoviePath = settings.moviePath;
+    const QString coverPath = coverPathFor(folder, settings.coverPic);
+    ui->PowerDVD->setEnabled(settings.powerDVD);
+    FPowerDVDPath = settings.powerDVDPath;
+    ui->GDivX->setEnabled(settings.gDivX);
+    FGDivXPath = settings.gDivXPath;
+    ui->WMP->setEnabled(settings.wmp);
+    FWMPPath = settings.wmpPath;
+    LoadCover(coverPath);
+}
+
+void TForm1::setTitle(const QString& title)
+{
+    // The labels keep their left positions; only their width follows the text.
+    for (QLabel* label : {ui->FrameName, ui->FrameName_Shadow}) {
+        label->setText(title);
+        label->adjustSize();
+    }
+}
+
+void TForm1::CloseBtnClick()
+{
+    close();
+}
+
+void TForm1::LoadCover(const QString& path)
+{
+    FCoverPath = path;
+    if (!QFileInfo(path).isFile())
+        return;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw LauncherError(QStringLiteral("Cannot open file %1").arg(path));
+    QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        throw LauncherError(QStringLiteral("Cannot open file %1").arg(path));
+    auto picture = std::make_shared<JpegImage>(std::move(bytes));
+    ui->Cover->setJpeg(std::move(picture));
+}
+
+LauncherSettings TForm1::currentSettings() const
+{
+    LauncherSettings settings;
+    settings.coverPic = FCoverPath;
+    settings.frameName = ui->FrameName->text();
+    settings.powerDVD = ui->PowerDVD->isEnabled();
+    settings.powerDVDPath = FPowerDVDPath;
+    settings.gDivX = ui->GDivX->isEnabled();
+    settings.gDivXPath = FGDivXPath;
+    settings.wmp = ui->WMP->isEnabled();
+    settings.wmpPath = FWMPPath;
+    settings.moviePath = FMoviePath;
+    return settings;
+}
+
+void TForm1::applySettings(const LauncherSettings& settings)
+{
+    FCoverPath = settings.coverPic;
+    setTitle(settings.frameName);
+    ui->PowerDVD->setEnabled(settings.powerDVD);
+    FPowerDVDPath = settings.powerDVDPath;
+    ui->GDivX->setEnabled(settings.gDivX);
+    FGDivXPath = settings.gDivXPath;
+    ui->WMP->setEnabled(settings.wmp);
+    FWMPPath = settings.wmpPath;
+    FMoviePath = settings.moviePath;
+}
+
+void TForm1::PowerDVDClick()
+{
+    LaunchPlayer(laPowerDVD);
+}
+
+void TForm1::GDivXClick()
+{
+    LaunchPlayer(laGDivX);
+}
+
+void TForm1::WMPClick()
+{
+    LaunchPlayer(laWMP);
+}
+
+void TForm1::SystemPackClick()
+{
+    LaunchPlayer(laSystemPack);
+}
+
+void TForm1::LaunchPlayer(TLaunchAction action)
+{
+    const QString folder = programFolder();
+    const QString playlist = playlistFilePath();
+    if (action == laPowerDVD) {
+        // A list that cannot be written is not reported: the player is started all the same.
+        writePlaylist(playlist, playlistEntry(folder, FMoviePath));
+    }
+    const PlayerPaths paths{FPowerDVDPath, FGDivXPath, FWMPPath, FMoviePath};
+    const LaunchCommand command = launchCommandFor(action, paths, folder, playlist);
+    const QString message = ShellErrorText(ShellOpen(command.file, command.parameters, folder));
+    if (!message.isEmpty())
+        showPlainMessage(message);
+}
+
+void TForm1::BitBtn2Click()
+{
+    const auto editor = std::make_unique<TForm2>(this);
+    editor->exec();
+}
+
+void TForm1::Image2MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers, QPoint position)
+{
+    if (button != Qt::LeftButton)
+        return;
+    // The window system moves the window as if its caption were dragged; where it cannot, the
+    // window follows the mouse until the button is released.
+    if (windowHandle() && windowHandle()->startSystemMove())
+        return;
+    FDragOffset = ui->Image2->mapTo(this, position);
+}
+
+void TForm1::followDrag(QPoint globalPosition)
+{
+    if (FDragOffset)
+        move(globalPosition - *FDragOffset);
+}
+
+void TForm1::Timer1Timer()
+{
+    QLabel* title = ui->FrameName;
+    QLabel* shadow = ui->FrameName_Shadow;
+    if (title->x() < -title->width()) {
+        // The title has left the strip: it comes back from the right edge.
+        title->move(ui->Mask->width(), title->y());
+        shadow->move(ui->Mask->width() + 2, shadow->y());
+        return;
+    }
+    title->move(title->x() - 40, title->y());
+    shadow->move(shadow->x() - 40, shadow->y());
+}

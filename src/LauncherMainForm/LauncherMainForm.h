@@ -1,0 +1,74 @@
+#pragma once
+
+#include "LaunchCommands.h"
+#include "LauncherSettings.h"
+
+#include <QWidget>
+
+#include <memory>
+#include <optional>
+
+namespace Ui {
+class TForm1;
+}
+class QTimer;
+
+// The launcher window: the movie's cover, its scrolling title, the buttons that start the movie
+// in a player, run the system pack's setup or open the settings editor, and a close button. The
+// window has no frame; it takes the outline of its skin picture and is moved by dragging the
+// skin.
+class TForm1 : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit TForm1(QWidget* parent = nullptr);
+    ~TForm1() override;
+
+    // Shows the JPEG picture at `path` as the cover. A path that names no file is ignored and the
+    // cover keeps its picture. Raises "Cannot open file <path>" for a file that cannot be read and
+    // "JPEG error #N" for one that is no JPEG picture; the previous picture then stays.
+    void LoadCover(const QString& path);
+
+    // The launcher's settings as they stand: title, paths, which players are enabled, and as
+    // cover the full path last handed to LoadCover.
+    LauncherSettings currentSettings() const;
+
+    // Takes over edited settings at once: the paths, the title (which goes on scrolling from
+    // where it is) and which player buttons are enabled. The cover is loaded by LoadCover.
+    void applySettings(const LauncherSettings& settings);
+
+    // Event handlers, named after their control and event.
+    void FormCreate();
+    void CloseBtnClick();
+    void PowerDVDClick();
+    void GDivXClick();
+    void WMPClick();
+    void SystemPackClick();
+    void BitBtn2Click();
+    void Image2MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, QPoint position);
+    void Timer1Timer();
+
+    // Starts the movie in a player, or the system pack's setup, and tells the user when that
+    // failed.
+    void LaunchPlayer(TLaunchAction action);
+
+private:
+    void applyLook();
+    void applyShapes();
+    void setTitle(const QString& title);
+    void followDrag(QPoint globalPosition);
+
+    std::unique_ptr<Ui::TForm1> ui;
+    QTimer* Timer1;
+
+    QString FCoverPath;
+    QString FPowerDVDPath;
+    QString FGDivXPath;
+    QString FWMPPath;
+    QString FMoviePath;
+
+    // Where the mouse holds the window while it is moved by hand (when the window system does not
+    // move it itself).
+    std::optional<QPoint> FDragOffset;
+};

@@ -1,0 +1,67 @@
+#include "PictureBox.h"
+
+#include "JpegImage.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+
+PictureBox::PictureBox(QWidget* parent) : QWidget(parent) {}
+
+PictureBox::~PictureBox() = default;
+
+void PictureBox::setPicture(const QPixmap& picture)
+{
+    pixmap = picture;
+    jpegPicture.reset();
+    update();
+}
+
+void PictureBox::setJpeg(std::shared_ptr<JpegImage> jpeg)
+{
+    jpegPicture = std::move(jpeg);
+    update();
+}
+
+void PictureBox::setStretch(bool on)
+{
+    stretched = on;
+    update();
+}
+
+void PictureBox::paintEvent(QPaintEvent*)
+{
+    if (!hasPicture())
+        return;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    if (jpegPicture) {
+        // The first paint decodes; a decoding error is raised from here, once.
+        const QImage& image = jpegPicture->bitmap();
+        if (image.isNull())
+            return;
+        if (stretched)
+            painter.drawImage(rect(), image);
+        else
+            painter.drawImage(QPoint(0, 0), image);
+        return;
+    }
+    if (stretched)
+        painter.drawPixmap(rect(), pixmap);
+    else
+        painter.drawPixmap(QPoint(0, 0), pixmap);
+}
+
+void PictureBox::mousePressEvent(QMouseEvent* event)
+{
+    emit mousePressed(event->button(), event->modifiers(), event->position().toPoint());
+}
+
+void PictureBox::mouseMoveEvent(QMouseEvent* event)
+{
+    emit mouseMoved(event->globalPosition().toPoint());
+}
+
+void PictureBox::mouseReleaseEvent(QMouseEvent* event)
+{
+    emit mouseReleased(event->button());
+}

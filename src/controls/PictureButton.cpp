@@ -1,0 +1,88 @@
+#include "PictureButton.h"
+
+#include <QKeyEvent>
+#include <QPainter>
+#include <QPainterPath>
+
+PictureButton::PictureButton(QWidget* parent) : QAbstractButton(parent)
+{
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+void PictureButton::setGlyph(const QPixmap& glyph)
+{
+    strip = glyph;
+    cutImages();
+}
+
+void PictureButton::setNumGlyphs(int count)
+{
+    glyphCount = qBound(1, count, 4);
+    cutImages();
+}
+
+void PictureButton::cutImages()
+{
+    images.clear();
+    if (strip.isNull()) {
+        update();
+        return;
+    }
+    QImage source = strip.toImage().convertToFormat(QImage::Format_ARGB32);
+    const QRgb transparent = source.pixel(0, source.height() - 1);
+    for (int y = 0; y < source.height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(source.scanLine(y));
+        for (int x = 0; x < source.width(); ++x)
+            if (row[x] == transparent)
+                row[x] = 0;
+    }
+    const int width = source.width() / glyphCount;
+    for (int i = 0; i < glyphCount; ++i)
+        images.append(source.copy(i * width, 0, width, source.height()));
+    update();
+}
+
+QImage PictureButton::currentImage() const
+{
+    if (images.isEmpty())
+        return {};
+    int index = 0;
+    if (!isEnabled())
+        index = 1;
+    else if (isDown())
+        index = 2;
+    return index < images.size() ? images[index] : images[0];
+}
+
+QSize PictureButton::sizeHint() const
+{
+    return images.isEmpty() ? QSize(16, 16) : images.first().size();
+}
+
+void PictureButton::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), palette().color(QPalette::Button));
+    const QImage image = currentImage();
+    if (!image.isNull()) {
+        const QPoint corner((width() - image.width()) / 2, (height() - image.height()) / 2);
+        painter.drawImage(corner, image);
+    }
+    if (hasFocus()) {
+        QPen pen(palette().color(QPalette::ButtonText), 1, Qt::DotLine);
+        painter.setPen(pen);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF inner = QRectF(rect()).adjusted(3.5, 3.5, -3.5, -3.5);
+        const qreal radius = qMin(inner.width(), inner.height()) / 2;
+        painter.drawRoundedRect(inner, radius, radius);
+    }
+}
+
+void PictureButton::keyPressEvent(QKeyEvent* event)
+{
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && isEnabled()) {
+        animateClick();
+        return;
+    }
+    QAbstractButton::keyPressEvent(event);
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QAbstractButton>
+#include <QImage>
+#include <QPixmap>
+
+// A button that shows a picture from a strip of images side by side: the first when normal, the
+// second when disabled, the third while pressed. Each image is the strip's width divided by the
+// number of images (the remainder dropped). Pixels of the strip's bottom-left colour are drawn
+// transparent, so the button face shows through them. Space and Enter press the button when it
+// has the focus, and the focus is drawn as a dotted outline.
+class PictureButton : public QAbstractButton
+{
+    Q_OBJECT
+    Q_PROPERTY(QPixmap glyph READ glyph WRITE setGlyph)
+    Q_PROPERTY(int numGlyphs READ numGlyphs WRITE setNumGlyphs)
+
+public:
+    explicit PictureButton(QWidget* parent = nullptr);
+
+    QPixmap glyph() const { return strip; }
+    void setGlyph(const QPixmap& glyph);
+    int numGlyphs() const { return glyphCount; }
+    void setNumGlyphs(int count);
+
+    // The image shown in the button's present state, transparency applied.
+    QImage currentImage() const;
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void cutImages();
+
+    QPixmap strip;
+    int glyphCount = 1;
+    QList<QImage> images;
+};

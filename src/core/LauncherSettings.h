@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QString>
+
+// What "Launcher.ini" holds: the movie, its title and cover, and which players may be used.
+struct LauncherSettings
+{
+    QString frameName;  // the movie's title
+    QString moviePath;  // handed to the players exactly as stored
+    QString coverPic;   // the cover picture (a JPEG file)
+    bool powerDVD = true;
+    QString powerDVDPath;
+    bool gDivX = true;
+    QString gDivXPath;
+    bool wmp = true;
+    QString wmpPath;
+};
+
+// The settings file of the program: "Launcher.ini" in the program folder.
+QString settingsFilePath();
+
+// Reads the nine keys, in the order the launcher applies them; missing keys take their defaults
+// (empty texts, every player enabled).
+LauncherSettings readLauncherSettings(const QString& iniPath);
+
+// Writes all nine keys, the "Frame" section before the "Player" section, each key also when its
+// value did not change. A failed write raises LauncherError and stops at the failing key; the
+// keys before it stay written.
+void writeLauncherSettings(const QString& iniPath, const LauncherSettings& settings);
+
+// The cover path the launcher uses for a stored "CoverPic": the program folder followed by the
+// value. An absolute value is used unchanged, so that a cover chosen in the editor (which stores
+// the full path) is still found on the next start. A value written on Windows with "\"
+// separators is read with "/" where only that form names an existing file.
+QString coverPathFor(const QString& programFolder, const QString& coverPic);
+
+// A path from the settings as this system reads it: unchanged, unless it holds "\" separators
+// (a file written on Windows) and only the "/" form exists, relative paths being taken from the
+// program folder.
+QString nativeSettingsPath(const QString& programFolder, const QString& path);

@@ -1,0 +1,172 @@
+#include "JpegImage.h"
+
+#include "LauncherError.h"
+
+#include <csetjmp>
+#include <cstdio> // jpeglib.h needs FILE and size_t declared first
+
+#include <jerror.h>
+#include <jpeglib.h>
+
+// libjpeg reports fatal errors through error_exit, which must not return. We longjmp back to
+// the frame that called libjpeg. The functions below that call setjmp hold no C++ object with a
+// destructor between setjmp and the calls into libjpeg, so nothing is skipped by the jump; the
+// error code is turned into an exception only after libjpeg's frames are gone.
+
+namespace {
+
+struct ErrorManager
+{
+    jpeg_error_mgr pub;
+    std::jmp_buf jump;
+};
+
+extern "C" void errorExit(j_common_ptr info)
+{
+    auto* manager = reinterpret_cast<ErrorManager*>(info->err);
+    std::longjmp(manager->jump, 1);
+}
+
+// Warnings and trace messages are not shown to anyone.
+extern "C" void emitMessage(j_common_ptr, int) {}
+extern "C" void outputMessage(j_common_ptr) {}
+
+void installErrorManager(jpeg_decompress_struct* info, ErrorManager* manager)
+{
+    info->err = jpeg_std_error(&manager->pub);
+    manager->pub.error_exit = errorExit;
+    manager->pub.emit_message = emitMessage;
+    manager->pub.output_message = outputMessage;
+}
+
+struct Header
+{
+    int width = 0;
+    int height = 0;
+    bool progressive = false;
+};
+
+bool tooBig(const jpeg_decompress_struct& info)
+{
+    return qint64(info.image_width) * qint64(info.image_height) > JpegImage::maxPixels;
+}
+
+// Reads the header of the stream. Returns 0, or the message code of the error.
+int readHeader(const unsigned char* bytes, unsigned long size, Header* header)
+{
+    jpeg_decompress_struct info;
+    ErrorManager errors;
+    installErrorManager(&info, &errors);
+    if (setjmp(errors.jump)) {
+        const int code = errors.pub.msg_code;
+        jpeg_destroy_decompress(&info);
+        return code;
+    }
+    jpeg_create_decompress(&info);
+    jpeg_mem_src(&info, bytes, size);
+    jpeg_read_header(&info, TRUE);
+    if (tooBig(info)) {
+        jpeg_destroy_decompress(&info);
+        return JERR_IMAGE_TOO_BIG;
+    }
+    header->width = int(info.image_width);
+    header->height = int(info.image_height);
+    header->progressive = jpeg_has_multiple_scans(&info);
+    jpeg_destroy_decompress(&info);
+    return 0;
+}
+
+// Turns one row of Adobe-style (inverted) CMYK samples into premultiplied ARGB pixels in place
+// of `out`.
+void cmykRowToArgb(const JSAMPLE* cmyk, int width, bool inverted, QRgb* out)
+{
+    for (int x = 0; x < width; ++x, cmyk += 4) {
+        int c = cmyk[0], m = cmyk[1], y = cmyk[2], k = cmyk[3];
+        if (!inverted) {
+            c = 255 - c;
+            m = 255 - m;
+            y = 255 - y;
+            k = 255 - k;
+        }
+        out[x] = qRgb(c * k / 255, m * k / 255, y * k / 255);
+    }
+}
+
+// Decodes the whole stream into `image` (made here once the size is known). Returns 0, or the
+// message code of the error that stopped decoding; rows decoded before it stay in the image.
+int decode(const unsigned char* bytes, unsigned long size, QImage* image)
+{
+    jpeg_decompress_struct info;
+    ErrorManager errors;
+    installErrorManager(&info, &errors);
+    if (setjmp(errors.jump)) {
+        const int code = errors.pub.msg_code;
+        jpeg_destroy_decompress(&info);
+        return code;
+    }
+    jpeg_create_decompress(&info);
+    jpeg_mem_src(&info, bytes, size);
+    jpeg_read_header(&info, TRUE);
+    if (tooBig(info)) {
+        jpeg_destroy_decompress(&info);
+        return JERR_IMAGE_TOO_BIG;
+    }
+    const bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
+    info.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGRA;
+    jpeg_start_decompress(&info);
+
+    const int width = int(info.output_width);
+    *image = QImage(width, int(info.output_height), QImage::Format_ARGB32_Premultiplied);
+    if (image->isNull()) {
+        jpeg_destroy_decompress(&info);
+        return JERR_OUT_OF_MEMORY;
+    }
+    image->fill(Qt::transparent);
+    JSAMPARRAY cmykRow =
+        cmyk ? (*info.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&info), JPOOL_IMAGE,
+                                         JDIMENSION(width) * 4, 1)
+             : nullptr;
+    while (info.output_scanline < info.output_height) {
+        auto* line = reinterpret_cast<QRgb*>(image->scanLine(int(info.output_scanline)));
+        if (cmyk) {
+            jpeg_read_scanlines(&info, cmykRow, 1);
+            cmykRowToArgb(cmykRow[0], width, info.saw_Adobe_marker, line);
+        } else {
+            JSAMPROW row = reinterpret_cast<JSAMPROW>(line);
+            jpeg_read_scanlines(&info, &row, 1);
+        }
+    }
+    jpeg_finish_decompress(&info);
+    jpeg_destroy_decompress(&info);
+    return 0;
+}
+
+[[noreturn]] void raiseJpegError(int code)
+{
+    throw LauncherError(QStringLiteral("JPEG error #%1").arg(code));
+}
+
+} // namespace
+
+JpegImage::JpegImage(QByteArray bytes) : data(std::move(bytes))
+{
+    if (data.isEmpty())
+        return;
+    Header header;
+    const auto* raw = reinterpret_cast<const unsigned char*>(data.constData());
+    if (const int code = readHeader(raw, static_cast<unsigned long>(data.size()), &header))
+        raiseJpegError(code);
+    dimensions = QSize(header.width, header.height);
+    progressive = header.progressive;
+}
+
+const QImage& JpegImage::bitmap()
+{
+    if (decodeDone)
+        return decoded;
+    decodeDone = true;
+    const auto* raw = reinterpret_cast<const unsigned char*>(data.constData());
+    if (const int code = decode(raw, static_cast<unsigned long>(data.size()), &decoded))
+        raiseJpegError(code);
+    return decoded;
+}

@@ -1,0 +1,65 @@
+#include "LauncherApplication.h"
+
+#include "LauncherError.h"
+#include "MessageBoxes.h"
+
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+
+#include <exception>
+#include <new>
+
+namespace {
+QString currentErrorMessage()
+{
+    try {
+        throw;
+    } catch (const LauncherError& error) {
+        return error.message();
+    } catch (const std::bad_alloc&) {
+        return QStringLiteral("Out of memory");
+    } catch (const std::exception& error) {
+        return QString::fromLocal8Bit(error.what());
+    } catch (...) {
+        return QStringLiteral("Unknown error");
+    }
+}
+} // namespace
+
+LauncherApplication::LauncherApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+
+bool LauncherApplication::notify(QObject* receiver, QEvent* event)
+{
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (...) {
+        reportCurrentError(receiver, event);
+    }
+    return true;
+}
+
+void LauncherApplication::guarded(const std::function<void()>& work)
+{
+    try {
+        work();
+    } catch (...) {
+        reportCurrentError();
+    }
+}
+
+void LauncherApplication::reportCurrentError(QObject* receiver, QEvent* event)
+{
+    const QString message = currentErrorMessage();
+    if (event && event->type() == QEvent::Paint) {
+        // A modal box opened from inside a paint would paint re-entrantly; show it afterwards.
+        QPointer<QWidget> widget = qobject_cast<QWidget*>(receiver);
+        QTimer::singleShot(0, [message, widget] {
+            showErrorReport(message);
+            if (widget)
+                widget->update();
+        });
+        return;
+    }
+    showErrorReport(message);
+}

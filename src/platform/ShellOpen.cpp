@@ -1,0 +1,210 @@
+// GIO first: its headers use "signals" as a name, which Qt's headers define as a keyword.
+#include <gio/gio.h>
+
+#include "ShellOpen.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QUrl>
+
+#include <cerrno>
+#include <algorithm>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+// Maps the errno of a failed stat or exec onto a result code.
+int codeForErrno(int error, bool afterExec)
+{
+    switch (error) {
+    case ENOENT:
+        // The file itself was found before exec: a missing interpreter or loader is meant.
+        return afterExec ? ShellResult::DllNotFound : ShellResult::FileNotFound;
+    case ENOTDIR:
+    case ENAMETOOLONG:
+    case ELOOP:
+        return ShellResult::PathNotFound;
+    case EACCES:
+    case EPERM:
+        return ShellResult::AccessDenied;
+    case ENOEXEC:
+    case ELIBBAD:
+    case EISDIR:
+        return ShellResult::BadFormat;
+    case ENOMEM:
+    case E2BIG:
+        return ShellResult::OutOfMemory;
+    case ETXTBSY:
+        return ShellResult::SharingViolation;
+    default: // EAGAIN, EMFILE, ENFILE and the rest: the system ran out of something
+        return ShellResult::OutOfResources;
+    }
+}
+
+bool isDirectory(const QByteArray& path)
+{
+    struct stat info;
+    return ::stat(path.constData(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+// A missing file whose folder is missing too (or is no folder) is a missing path.
+int codeForMissing(const QByteArray& path)
+{
+    const int slash = path.lastIndexOf('/');
+    if (slash <= 0)
+        return ShellResult::FileNotFound;
+    return isDirectory(path.left(slash)) ? ShellResult::FileNotFound : ShellResult::PathNotFound;
+}
+
+// The first executable regular file named `name` in a folder of PATH, or empty.
+QByteArray findOnPath(const QByteArray& name)
+{
+    const char* pathVariable = std::getenv("PATH");
+    const QByteArray path = pathVariable ? QByteArray(pathVariable) : QByteArray("/usr/bin:/bin");
+    for (const QByteArray& folder : path.split(':')) {
+        const QByteArray candidate = (folder.isEmpty() ? QByteArray(".") : folder) + '/' + name;
+        struct stat info;
+        if (::stat(candidate.constData(), &info) == 0 && S_ISREG(info.st_mode) &&
+            ::access(candidate.constData(), X_OK) == 0)
+            return candidate;
+    }
+    return {};
+}
+
+// Marks every descriptor above the standard three close-on-exec in the child about to exec, so
+// the started program inherits nothing of the launcher's (the report pipe is closed by its exec).
+void closeInheritedDescriptorsOnExec()
+{
+#ifdef SYS_close_range
+    constexpr unsigned closeRangeCloexec = 4; // CLOSE_RANGE_CLOEXEC, Linux 5.11
+    if (::syscall(SYS_close_range, 3u, ~0u, closeRangeCloexec) == 0)
+        return;
+#endif
+    struct rlimit limit;
+    const int top = ::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY
+                        ? int(std::min<rlim_t>(limit.rlim_cur, 65536))
+                        : 4096;
+    for (int fd = 3; fd < top; ++fd)
+        ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+}
+
+// Starts `program` detached. Returns Success, or the code of the error that stopped it; an exec
+// failure in the child comes back through a pipe that closes on a successful exec.
+int spawnDetached(const QByteArray& program, const QByteArray& argument, bool withArgument,
+                  const QByteArray& workingFolder)
+{
+    int report[2];
+    if (::pipe2(report, O_CLOEXEC) != 0)
+        return codeForErrno(errno, false);
+
+    // Everything the child needs is prepared before fork: only async-signal-safe calls follow.
+    char* argv[3] = {const_cast<char*>(program.constData()),
+                     withArgument ? const_cast<char*>(argument.constData()) : nullptr, nullptr};
+    const char* folder = workingFolder.isEmpty() ? nullptr : workingFolder.constData();
+
+    const pid_t child = ::fork();
+    if (child < 0) {
+        const int error = errno;
+        ::close(report[0]);
+        ::close(report[1]);
+        return codeForErrno(error, false);
+    }
+    if (child == 0) {
+        // The first child only makes the real one and leaves, so that the player is adopted by
+        // init (or the session's reaper) and never becomes our zombie.
+        ::setsid();
+        const pid_t grandchild = ::fork();
+        if (grandchild != 0) {
+            if (grandchild < 0) {
+                const int error = errno;
+                (void)!::write(report[1], &error, sizeof error);
+            }
+            ::_exit(0);
+        }
+        ::signal(SIGPIPE, SIG_DFL);
+        ::signal(SIGHUP, SIG_DFL);
+        sigset_t none;
+        sigemptyset(&none);
+        ::sigprocmask(SIG_SETMASK, &none, nullptr);
+        closeInheritedDescriptorsOnExec();
+        if (folder && ::chdir(folder) != 0) {
+            // A folder that cannot be entered leaves the current one; the program still starts.
+        }
+        ::execv(argv[0], argv);
+        const int error = errno;
+        (void)!::write(report[1], &error, sizeof error);
+        ::_exit(127);
+    }
+
+    ::close(report[1]);
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    int error = 0;
+    ssize_t got;
+    do {
+        got = ::read(report[0], &error, sizeof error);
+    } while (got < 0 && errno == EINTR);
+    ::close(report[0]);
+    if (got == sizeof error)
+        return codeForErrno(error, true);
+    return ShellResult::Success;
+}
+
+// Opens a file that cannot be run with the desktop's preferred application for it.
+int openWithDesktop(const QByteArray& path)
+{
+    const QByteArray uri = QUrl::fromLocalFile(QFile::decodeName(path)).toEncoded();
+    GError* error = nullptr;
+    if (g_app_info_launch_default_for_uri(uri.constData(), nullptr, &error))
+        return ShellResult::Success;
+    int code = ShellResult::NoAssociation;
+    if (error && error->domain == G_IO_ERROR && error->code == G_IO_ERROR_NOT_FOUND)
+        code = ShellResult::FileNotFound;
+    g_clear_error(&error);
+    return code;
+}
+
+} // namespace
+
+int ShellOpen(const QString& file, const QString& parameters, const QString& workingFolder)
+{
+    if (file.isEmpty())
+        return ShellResult::FileNotFound;
+
+    QByteArray path = QFile::encodeName(file);
+    if (path.contains('\0'))
+        return ShellResult::FileNotFound;
+    if (!path.contains('/')) {
+        path = findOnPath(path);
+        if (path.isEmpty())
+            return ShellResult::FileNotFound;
+    } else if (!path.startsWith('/') && !workingFolder.isEmpty()) {
+        QByteArray folder = QFile::encodeName(workingFolder);
+        if (!folder.endsWith('/'))
+            folder += '/';
+        path.prepend(folder);
+    }
+
+    struct stat info;
+    if (::stat(path.constData(), &info) != 0)
+        return errno == ENOENT ? codeForMissing(path) : codeForErrno(errno, false);
+
+    if (S_ISREG(info.st_mode) && ::access(path.constData(), X_OK) == 0) {
+        const QByteArray argument = QFile::encodeName(parameters);
+        if (argument.contains('\0'))
+            return ShellResult::FileNotFound;
+        return spawnDetached(path, argument, !parameters.isEmpty(), QFile::encodeName(workingFolder));
+    }
+    if (::access(path.constData(), R_OK) != 0)
+        return ShellResult::AccessDenied;
+    return openWithDesktop(path);
+}

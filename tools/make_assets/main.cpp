@@ -1,0 +1,458 @@
+// Draws every picture the launcher ships with, from code, and writes them into a folder
+// (assets/ of the source tree). The output is the same on every run, so the committed files
+// can be checked against a fresh run.
+//
+//   make_assets <folder>
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QFont>
+#include <QGuiApplication>
+#include <QImage>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+#include <QRadialGradient>
+#include <QtEndian>
+
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+const QColor green(0, 255, 0);
+const QColor magenta(255, 0, 255);
+const QColor buttonBackdrop(38, 34, 104); // the skin behind the buttons
+
+// Writes a 24-bit Windows bitmap with the 12-byte core header.
+bool writeCoreBmp(const QImage& source, const QString& path)
+{
+    const QImage image = source.convertToFormat(QImage::Format_RGB32);
+    const int stride = (image.width() * 3 + 3) & ~3;
+    QByteArray bytes;
+    const auto put16 = [&](quint16 v) { bytes.append(char(v & 0xFF)).append(char(v >> 8)); };
+    const auto put32 = [&](quint32 v) {
+        for (int i = 0; i < 4; ++i)
+            bytes.append(char((v >> (8 * i)) & 0xFF));
+    };
+    bytes.append("BM");
+    put32(quint32(14 + 12 + stride * image.height()));
+    put32(0);
+    put32(14 + 12);
+    put32(12);
+    put16(quint16(image.width()));
+    put16(quint16(image.height()));
+    put16(1);
+    put16(24);
+    for (int y = image.height() - 1; y >= 0; --y) {
+        const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            bytes.append(char(qBlue(row[x]))).append(char(qGreen(row[x]))).append(char(qRed(row[x])));
+        bytes.append(QByteArray(stride - image.width() * 3, '\0'));
+    }
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+QFont uiFont(int pixelSize, bool bold = true)
+{
+    QFont font;
+    font.setFamilies({QStringLiteral("DejaVu Sans"), QStringLiteral("WenQuanYi Micro Hei")});
+    font.setPixelSize(pixelSize);
+    font.setBold(bold);
+    font.setHintingPreference(QFont::PreferFullHinting);
+    return font;
+}
+
+// The green cut-outs beside the rounded ends of the bottom bar: for each of the 60 rows, how many
+// pixels of each side are green. The ends are quarter-rounded and then evened out so that both
+// corners together hold exactly 1130 pixels.
+std::vector<int> cornerProfile()
+{
+    constexpr int rows = 60;
+    constexpr double radius = 30;
+    std::vector<int> profile(rows);
+    int total = 0;
+    for (int r = 0; r < rows; ++r) {
+        const double dy = std::abs(r + 0.5 - rows / 2.0);
+        profile[r] = 3 + int(std::lround(radius - std::sqrt(std::max(0.0, radius * radius - dy * dy))));
+        total += profile[r];
+    }
+    // Even the sum out on the straightest rows, one pixel at a time from the middle outwards.
+    int step = 0;
+    while (total != 565) {
+        const int r = rows / 2 + ((step % 2) ? -(step / 2 + 1) : step / 2);
+        profile[r] += total < 565 ? 1 : -1;
+        total += total < 565 ? 1 : -1;
+        ++step;
+    }
+    return profile;
+}
+
+QImage drawSkin()
+{
+    QImage image(580, 496, QImage::Format_RGB32);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+
+    // The blue-violet face.
+    QLinearGradient face(0, 0, 0, 496);
+    face.setColorAt(0, QColor(104, 98, 232));
+    face.setColorAt(0.55, QColor(78, 70, 200));
+    face.setColorAt(1, QColor(56, 48, 160));
+    p.fillRect(image.rect(), face);
+
+    // Title band at the top, with a thin highlight underneath.
+    QLinearGradient band(0, 0, 0, 44);
+    band.setColorAt(0, QColor(40, 34, 110));
+    band.setColorAt(1, QColor(66, 56, 164));
+    p.fillRect(QRect(0, 0, 580, 44), band);
+    p.fillRect(QRect(0, 44, 580, 2), QColor(150, 146, 255));
+    p.setPen(QColor(236, 236, 255));
+    p.setFont(uiFont(17));
+    p.drawText(QRect(20, 0, 400, 44), Qt::AlignVCenter | Qt::AlignLeft,
+               QStringLiteral("MOVIE LAUNCHER"));
+    p.setPen(QColor(178, 174, 255));
+    p.setFont(uiFont(11, false));
+    p.drawText(QRect(190, 0, 300, 44), Qt::AlignVCenter | Qt::AlignLeft,
+               QStringLiteral("影片播放選單"));
+    // A dark seat for the close button.
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(30, 26, 86));
+    p.drawRoundedRect(QRectF(546.5, 10.5, 28, 28), 6, 6);
+
+    // Framed square for the cover (the cover sits at 19, 54, 301 x 319).
+    QPainterPath coverFrame;
+    coverFrame.addRoundedRect(QRectF(9.5, 44.5 + 4, 321, 337), 10, 10);
+    p.setBrush(QColor(30, 26, 86));
+    p.setPen(QPen(QColor(168, 164, 255), 2));
+    p.drawPath(coverFrame);
+    p.setPen(QPen(QColor(20, 16, 60), 1));
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(QRectF(17.5, 52.5, 303, 321));
+
+    // Rounded frame for the buttons at the right, with the logo seat in it.
+    p.setBrush(buttonBackdrop);
+    p.setPen(QPen(QColor(168, 164, 255), 2));
+    p.drawRoundedRect(QRectF(351.5, 52.5, 206, 342), 18, 18);
+    p.setPen(QPen(QColor(90, 84, 190), 1));
+    p.drawLine(QPointF(364, 203.5), QPointF(545, 203.5));
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(250, 250, 255));
+    p.drawRoundedRect(QRectF(367, 211, 177, 90), 6, 6);
+
+    // The orange bar at the bottom, with a play symbol at its left end.
+    QLinearGradient bar(0, 436, 0, 496);
+    bar.setColorAt(0, QColor(255, 178, 64));
+    bar.setColorAt(0.5, QColor(245, 132, 20));
+    bar.setColorAt(1, QColor(200, 92, 8));
+    p.fillRect(QRect(0, 436, 580, 60), bar);
+    p.fillRect(QRect(0, 436, 580, 1), QColor(255, 214, 140));
+    p.setBrush(QColor(255, 255, 255));
+    p.setPen(QPen(QColor(150, 64, 0), 1.5));
+    p.drawEllipse(QPointF(44, 466), 19, 19);
+    QPainterPath play;
+    play.moveTo(38, 456);
+    play.lineTo(38, 476);
+    play.lineTo(55, 466);
+    play.closeSubpath();
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(230, 110, 10));
+    p.drawPath(play);
+    p.setBrush(QColor(255, 240, 214));
+    for (int i = 0; i < 3; ++i)
+        p.drawEllipse(QPointF(546 + i * 10, 466), 3, 3);
+    p.end();
+
+    // Anything that came out as pure green by chance is nudged off it, then the corners are cut.
+    for (int y = 0; y < image.height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            if (row[x] == green.rgb())
+                row[x] = qRgb(0, 254, 0);
+    }
+    const std::vector<int> profile = cornerProfile();
+    for (int r = 0; r < int(profile.size()); ++r) {
+        auto* row = reinterpret_cast<QRgb*>(image.scanLine(436 + r));
+        for (int i = 0; i < profile[r]; ++i) {
+            row[i] = green.rgb();
+            row[579 - i] = green.rgb();
+        }
+    }
+    return image;
+}
+
+enum class ButtonState { Normal, Disabled, Pressed, Hot };
+
+// One pill face, 173 x 31, on magenta; the pill covers rows 4 to 27, as the 25-pixel button
+// shows the middle of the image.
+QImage drawPill(const QString& label, ButtonState state)
+{
+    QImage layer(173, 31, QImage::Format_ARGB32_Premultiplied);
+    layer.fill(Qt::transparent);
+    QPainter p(&layer);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    const QRectF pill(1, 4, 172, 24);
+    QPainterPath path;
+    path.addRoundedRect(pill, 15.5, 12);
+
+    QColor top, bottom, text, rim;
+    switch (state) {
+    case ButtonState::Normal:
+        top = QColor(255, 190, 84), bottom = QColor(226, 104, 8), text = Qt::white,
+        rim = QColor(255, 232, 180);
+        break;
+    case ButtonState::Disabled:
+        top = QColor(170, 170, 182), bottom = QColor(118, 118, 132), text = QColor(210, 210, 218),
+        rim = QColor(196, 196, 206);
+        break;
+    case ButtonState::Pressed:
+        top = QColor(196, 88, 4), bottom = QColor(244, 150, 50), text = QColor(255, 244, 226),
+        rim = QColor(150, 64, 0);
+        break;
+    case ButtonState::Hot:
+        top = QColor(255, 214, 120), bottom = QColor(240, 128, 24), text = Qt::white,
+        rim = QColor(255, 246, 220);
+        break;
+    }
+    QLinearGradient fill(0, pill.top(), 0, pill.bottom());
+    fill.setColorAt(0, top);
+    fill.setColorAt(1, bottom);
+    p.fillPath(path, fill);
+    p.setPen(QPen(rim, 1));
+    p.drawPath(path.translated(0, 0));
+    // A soft gloss on the upper half.
+    QPainterPath gloss;
+    gloss.addRoundedRect(QRectF(8, 5.5, 158, 9), 4.5, 4.5);
+    p.fillPath(gloss, QColor(255, 255, 255, state == ButtonState::Pressed ? 24 : 60));
+
+    p.setFont(uiFont(12));
+    const QRectF textRect = pill.translated(state == ButtonState::Pressed ? 1 : 0,
+                                            state == ButtonState::Pressed ? 1 : 0);
+    p.setPen(QColor(0, 0, 0, state == ButtonState::Disabled ? 40 : 90));
+    p.drawText(textRect.translated(1, 1), Qt::AlignCenter, label);
+    p.setPen(text);
+    p.drawText(textRect, Qt::AlignCenter, label);
+    p.end();
+
+    // Edge pixels are blended with the skin behind the buttons; untouched pixels become magenta.
+    QImage out(173, 31, QImage::Format_RGB32);
+    for (int y = 0; y < 31; ++y) {
+        const auto* src = reinterpret_cast<const QRgb*>(layer.constScanLine(y));
+        auto* dst = reinterpret_cast<QRgb*>(out.scanLine(y));
+        for (int x = 0; x < 173; ++x) {
+            const int a = qAlpha(src[x]);
+            if (a == 0) {
+                dst[x] = magenta.rgb();
+                continue;
+            }
+            const auto mix = [&](int premultiplied, int backdrop) {
+                return qMin(255, premultiplied + backdrop * (255 - a) / 255);
+            };
+            dst[x] = qRgb(mix(qRed(src[x]), buttonBackdrop.red()),
+                          mix(qGreen(src[x]), buttonBackdrop.green()),
+                          mix(qBlue(src[x]), buttonBackdrop.blue()));
+            if (dst[x] == magenta.rgb())
+                dst[x] = qRgb(254, 0, 255);
+        }
+    }
+    return out;
+}
+
+QImage drawStrip(const QString& label)
+{
+    QImage strip(695, 31, QImage::Format_RGB32);
+    strip.fill(magenta);
+    QPainter p(&strip);
+    const ButtonState states[] = {ButtonState::Normal, ButtonState::Disabled, ButtonState::Pressed,
+                                  ButtonState::Hot};
+    for (int i = 0; i < 4; ++i)
+        p.drawImage(i * 173, 0, drawPill(label, states[i]));
+    return strip;
+}
+
+QImage drawClose()
+{
+    const QColor transparent(203, 0, 9);
+    QImage image(15, 15, QImage::Format_RGB32);
+    image.fill(QColor(214, 28, 36));
+    QPainter p(&image);
+    p.setPen(QColor(150, 10, 16));
+    p.drawRect(0, 0, 14, 14);
+    p.setPen(QPen(Qt::white, 2, Qt::SolidLine, Qt::SquareCap));
+    p.drawLine(4, 4, 10, 10);
+    p.drawLine(10, 4, 4, 10);
+    p.end();
+    // The four corners and the pixel above the bottom-left one take the transparent colour, which
+    // rounds the square off against the button face.
+    for (const QPoint pt : {QPoint(0, 14), QPoint(0, 0), QPoint(14, 0), QPoint(14, 14), QPoint(0, 13)})
+        image.setPixel(pt, transparent.rgb());
+    return image;
+}
+
+QImage drawLogo()
+{
+    QImage image(266, 87, QImage::Format_RGB32);
+    image.fill(QColor(250, 250, 255));
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    // Emblem: a film frame with a play triangle.
+    QLinearGradient disc(10, 10, 74, 76);
+    disc.setColorAt(0, QColor(92, 84, 226));
+    disc.setColorAt(1, QColor(40, 32, 130));
+    p.setPen(Qt::NoPen);
+    p.setBrush(disc);
+    p.drawRoundedRect(QRectF(10, 12, 64, 63), 14, 14);
+    p.setBrush(QColor(250, 250, 255));
+    for (int i = 0; i < 4; ++i) {
+        p.drawRect(QRectF(15, 18 + i * 15, 5, 7));
+        p.drawRect(QRectF(64, 18 + i * 15, 5, 7));
+    }
+    QPainterPath play;
+    play.moveTo(34, 29);
+    play.lineTo(34, 58);
+    play.lineTo(58, 43.5);
+    play.closeSubpath();
+    p.setBrush(QColor(255, 150, 30));
+    p.drawPath(play);
+    // Word mark.
+    p.setPen(QColor(44, 36, 140));
+    p.setFont(uiFont(30));
+    p.drawText(QRect(84, 10, 180, 44), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Corvale"));
+    p.setPen(QColor(230, 110, 10));
+    p.setFont(uiFont(13, false));
+    p.drawText(QRect(86, 52, 180, 24), Qt::AlignLeft | Qt::AlignVCenter,
+               QStringLiteral("VIDEO  CODEC"));
+    return image;
+}
+
+// The application icon: office towers against a blue sky.
+QImage drawIcon(int size)
+{
+    QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing, size > 32);
+    p.scale(size / 32.0, size / 32.0);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0, 0, 128));
+    p.drawRect(QRectF(1, 1, 30, 30));
+    p.setBrush(QColor(0, 0, 255));
+    p.drawRect(QRectF(2, 2, 28, 20));
+    const struct
+    {
+        QRectF body;
+        QColor colour;
+    } towers[] = {{{4, 10, 8, 21}, QColor(128, 128, 128)},
+                  {{12, 4, 9, 27}, QColor(192, 192, 192)},
+                  {{21, 13, 8, 18}, QColor(128, 128, 128)}};
+    for (const auto& tower : towers) {
+        p.setBrush(tower.colour);
+        p.drawRect(tower.body);
+        p.setBrush(QColor(255, 255, 0));
+        for (qreal y = tower.body.top() + 2; y < 29; y += 3)
+            for (qreal x = tower.body.left() + 1.5; x + 2 < tower.body.right(); x += 3)
+                p.drawRect(QRectF(x, y, 1.5, 1.5));
+    }
+    p.setBrush(QColor(0, 128, 0));
+    p.drawRect(QRectF(1, 29, 30, 2));
+    return image;
+}
+
+// The 16 colours of the standard VGA palette.
+const QRgb vga[16] = {0xff000000, 0xff800000, 0xff008000, 0xff808000, 0xff000080, 0xff800080,
+                      0xff008080, 0xffc0c0c0, 0xff808080, 0xffff0000, 0xff00ff00, 0xffffff00,
+                      0xff0000ff, 0xffff00ff, 0xff00ffff, 0xffffffff};
+
+int nearest(QRgb colour)
+{
+    int best = 0;
+    int bestDistance = INT_MAX;
+    for (int i = 0; i < 16; ++i) {
+        const int dr = qRed(colour) - qRed(vga[i]);
+        const int dg = qGreen(colour) - qGreen(vga[i]);
+        const int db = qBlue(colour) - qBlue(vga[i]);
+        const int distance = dr * dr + dg * dg + db * db;
+        if (distance < bestDistance)
+            bestDistance = distance, best = i;
+    }
+    return best;
+}
+
+// A Windows icon file with one 32 x 32 picture of 16 colours and its transparency mask.
+bool writeIco16(const QImage& source, const QString& path)
+{
+    const QImage image = source.convertToFormat(QImage::Format_ARGB32);
+    QByteArray bytes;
+    const auto put16 = [&](quint16 v) { bytes.append(char(v & 0xFF)).append(char(v >> 8)); };
+    const auto put32 = [&](quint32 v) {
+        for (int i = 0; i < 4; ++i)
+            bytes.append(char((v >> (8 * i)) & 0xFF));
+    };
+    const int xorSize = 32 * 16; // 4 bits a pixel, rows of 16 bytes
+    const int andSize = 32 * 4;  // 1 bit a pixel, rows of 4 bytes
+    const int imageSize = 40 + 16 * 4 + xorSize + andSize;
+    put16(0), put16(1), put16(1);
+    bytes.append(char(32)).append(char(32)).append(char(16)).append(char(0));
+    put16(1), put16(4), put32(quint32(imageSize)), put32(6 + 16);
+    put32(40), put32(32), put32(64), put16(1), put16(4);
+    put32(0), put32(quint32(xorSize + andSize)), put32(0), put32(0), put32(16), put32(0);
+    for (QRgb c : vga)
+        bytes.append(char(qBlue(c))).append(char(qGreen(c))).append(char(qRed(c))).append('\0');
+    for (int y = 31; y >= 0; --y)
+        for (int x = 0; x < 32; x += 2) {
+            const auto index = [&](int px) {
+                const QRgb c = image.pixel(px, y);
+                return qAlpha(c) < 128 ? 0 : nearest(c);
+            };
+            bytes.append(char((index(x) << 4) | index(x + 1)));
+        }
+    for (int y = 31; y >= 0; --y)
+        for (int byte = 0; byte < 4; ++byte) {
+            int bits = 0;
+            for (int b = 0; b < 8; ++b)
+                if (qAlpha(image.pixel(byte * 8 + b, y)) < 128)
+                    bits |= 0x80 >> b;
+            bytes.append(char(bits));
+        }
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: make_assets <folder>\n");
+        return 2;
+    }
+    const QDir out(QString::fromLocal8Bit(argv[1]));
+    bool ok = writeCoreBmp(drawSkin(), out.filePath("skin.bmp"));
+    const struct
+    {
+        const char* file;
+        const char* label;
+    } strips[] = {{"btn_powerdvd.bmp", "Cyberlink PowerDVD"},
+                  {"btn_gdivx.bmp", "Global DivX Player"},
+                  {"btn_wmp.bmp", "Windows Media Player"},
+                  {"btn_systempack.bmp", "安裝系統套件"},
+                  {"btn_iniedit.bmp", "INI 編輯器"}};
+    for (const auto& strip : strips)
+        ok = writeCoreBmp(drawStrip(QString::fromUtf8(strip.label)), out.filePath(strip.file)) && ok;
+    ok = writeCoreBmp(drawClose(), out.filePath("close.bmp")) && ok;
+    ok = drawLogo().save(out.filePath("logo.jpg"), "JPEG", 92) && ok;
+    ok = writeIco16(drawIcon(32), out.filePath("icon.ico")) && ok;
+    for (int size : {16, 32, 48, 64, 128, 256})
+        ok = drawIcon(size).save(out.filePath(QStringLiteral("icon-%1.png").arg(size)), "PNG") && ok;
+    if (!ok) {
+        std::fprintf(stderr, "make_assets: could not write every picture\n");
+        return 1;
+    }
+    return 0;
+}
