@@ -2,7 +2,7 @@
 // (assets/ of the source tree). The output is the same on every run, so the committed files
 // can be checked against a fresh run.
 //
-//   make_assets <folder>
+//   make_assets <assets folder> <demo folder>
 
 #include <QBuffer>
 #include <QDir>
@@ -116,7 +116,7 @@ QImage drawSkin()
                QStringLiteral("MOVIE LAUNCHER"));
     p.setPen(QColor(178, 174, 255));
     p.setFont(uiFont(11, false));
-    p.drawText(QRect(190, 0, 300, 44), Qt::AlignVCenter | Qt::AlignLeft,
+    p.drawText(QRect(206, 2, 300, 44), Qt::AlignVCenter | Qt::AlignLeft,
                QStringLiteral("影片播放選單"));
     // A dark seat for the close button.
     p.setPen(Qt::NoPen);
@@ -329,6 +329,48 @@ QImage drawLogo()
     return image;
 }
 
+// The demo movie's cover: a poster of a night sky over hills, with the title.
+QImage drawDemoCover()
+{
+    QImage image(301, 319, QImage::Format_RGB32);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient sky(0, 0, 0, 319);
+    sky.setColorAt(0, QColor(8, 10, 40));
+    sky.setColorAt(0.6, QColor(46, 30, 96));
+    sky.setColorAt(1, QColor(210, 96, 40));
+    p.fillRect(image.rect(), sky);
+    quint32 state = 7;
+    const auto next = [&state](int range) {
+        state = state * 1664525u + 1013904223u;
+        return int((state >> 8) % quint32(range));
+    };
+    for (int i = 0; i < 140; ++i) {
+        const int shade = 150 + next(105);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(shade, shade, 255));
+        const qreal r = 0.4 + next(10) / 10.0;
+        p.drawEllipse(QPointF(next(301), next(200)), r, r);
+    }
+    p.setBrush(QColor(255, 236, 200));
+    p.drawEllipse(QPointF(222, 70), 26, 26);
+    p.setBrush(QColor(18, 12, 30));
+    QPainterPath hills;
+    hills.moveTo(0, 319);
+    hills.lineTo(0, 250);
+    hills.cubicTo(60, 215, 110, 270, 170, 240);
+    hills.cubicTo(220, 215, 260, 235, 301, 225);
+    hills.lineTo(301, 319);
+    hills.closeSubpath();
+    p.drawPath(hills);
+    p.setPen(QColor(255, 232, 190));
+    p.setFont(uiFont(30));
+    p.drawText(QRect(0, 110, 301, 50), Qt::AlignCenter, QStringLiteral("星際旅程"));
+    p.setFont(uiFont(14, false));
+    p.drawText(QRect(0, 156, 301, 30), Qt::AlignCenter, QStringLiteral("STARBOUND · THE WAY HOME"));
+    return image;
+}
+
 // The application icon: office towers against a blue sky.
 QImage drawIcon(int size)
 {
@@ -428,8 +470,8 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: make_assets <folder>\n");
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: make_assets <assets folder> <demo folder>\n");
         return 2;
     }
     const QDir out(QString::fromLocal8Bit(argv[1]));
@@ -450,6 +492,7 @@ int main(int argc, char** argv)
     ok = writeIco16(drawIcon(32), out.filePath("icon.ico")) && ok;
     for (int size : {16, 32, 48, 64, 128, 256})
         ok = drawIcon(size).save(out.filePath(QStringLiteral("icon-%1.png").arg(size)), "PNG") && ok;
+    ok = drawDemoCover().save(QDir(QString::fromLocal8Bit(argv[2])).filePath("cover.jpg"), "JPEG", 90) && ok;
     if (!ok) {
         std::fprintf(stderr, "make_assets: could not write every picture\n");
         return 1;

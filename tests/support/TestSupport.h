@@ -1,0 +1,53 @@
+#pragma once
+
+#include "LauncherApplication.h"
+#include "MessageBoxes.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QTest>
+
+// As root, file permissions stop nothing, so the tests that expect a refused write could not
+// fail the way a user's would. A test run by root carries on as an ordinary user, with a home and
+// a private runtime folder of its own.
+void becomeOrdinaryUser();
+
+// The bytes of a fixture of tests/data (compiled into the test, so it reads them whatever user
+// it runs as).
+QByteArray fixture(const QString& name);
+
+QByteArray readBytes(const QString& path);
+void writeBytes(const QString& path, const QByteArray& bytes);
+
+// Makes a small JPEG picture of one colour.
+QByteArray makeJpeg(int width, int height, QColor colour);
+
+// Collects the message boxes the program would have shown, while it lives.
+class MessageRecorder
+{
+public:
+    struct Message
+    {
+        MessageKind kind;
+        QString caption;
+        QString text;
+    };
+
+    MessageRecorder();
+    ~MessageRecorder();
+
+    QList<Message> messages;
+    QStringList texts() const;
+};
+
+#define LAUNCHER_TEST_MAIN(TestClass)                                                              \
+    int main(int argc, char** argv)                                                                \
+    {                                                                                              \
+        becomeOrdinaryUser();                                                                      \
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))                                        \
+            qputenv("QT_QPA_PLATFORM", "offscreen");                                               \
+        LauncherApplication app(argc, argv);                                                       \
+        TestClass test;                                                                            \
+        return QTest::qExec(&test, argc, argv);                                                    \
+    }

@@ -1,0 +1,23 @@
+# Installs the Debian packages named as arguments that are not installed yet.
+# Sourced by run.sh and test.sh.
+ensure_packages() {
+    local missing=()
+    local package
+    for package in "$@"; do
+        if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
+            missing+=("$package")
+        fi
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+    echo "Installing: ${missing[*]}"
+    local sudo=""
+    [ "$(id -u)" -ne 0 ] && sudo="sudo"
+    $sudo apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+}
+
+# What building the launcher needs, and the font its Chinese texts are shown in.
+BUILD_PACKAGES=(cmake make g++ pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev
+                libjpeg62-turbo-dev libglib2.0-dev fonts-wqy-microhei fonts-dejavu-core)
+# What showing it on a virtual display and looking at it needs.
+DISPLAY_PACKAGES=(xvfb xauth x11-utils xdotool imagemagick openbox)

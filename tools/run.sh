@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Builds the launcher, puts the demo movie folder beside it, and starts it. Without a display it
+# shows the launcher on a virtual one, saves a screenshot to build/launcher.png and ends.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+source tools/packages.sh
+ensure_packages "${BUILD_PACKAGES[@]}"
+[ -z "${DISPLAY:-}" ] && ensure_packages "${DISPLAY_PACKAGES[@]}"
+
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build --target Launcher -j"$(nproc)"
+
+# The demo folder: settings, cover and system pack. Settings edited in an earlier run are kept.
+cp -rn demo/. build/
+chmod +x build/System_Pack/systempack.exe
+
+if [ -n "${DISPLAY:-}" ]; then
+    exec build/Launcher
+fi
+
+echo "No display here: showing the launcher on a virtual display instead."
+display=":$((90 + RANDOM % 100))"
+Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb=$!
+trap 'kill "$launcher" "$xvfb" 2>/dev/null || true' EXIT
+for _ in $(seq 50); do xdpyinfo -display "$display" >/dev/null 2>&1 && break; sleep 0.1; done
+DISPLAY="$display" build/Launcher &
+launcher=$!
+for _ in $(seq 50); do
+    DISPLAY="$display" xdotool search --name "Corvale DivX Launcher" >/dev/null 2>&1 && break
+    sleep 0.1
+done
+sleep 1.5
+window=$(DISPLAY="$display" xdotool search --name "Corvale DivX Launcher" | head -n 1)
+DISPLAY="$display" import -window root -crop 582x496+200+130 +repage build/launcher.png
+echo "Screenshot of the launcher: $(pwd)/build/launcher.png (window $window)"
