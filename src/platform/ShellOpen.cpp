@@ -184,8 +184,15 @@ int ShellOpen(const QString& file, const QString& parameters, const QString& wor
     if (path.contains('\0'))
         return ShellResult::FileNotFound;
     if (!path.contains('/')) {
-        path = findOnPath(path);
-        if (path.isEmpty())
+        // A bare name is a command on PATH; failing that, a file in the working folder, as a
+        // publisher writing "player.exe" beside the launcher means.
+        const QByteArray found = findOnPath(path);
+        if (!found.isEmpty())
+            path = found;
+        else if (!workingFolder.isEmpty())
+            path.prepend(QFile::encodeName(workingFolder.endsWith(u'/') ? workingFolder
+                                                                        : workingFolder + u'/'));
+        else
             return ShellResult::FileNotFound;
     } else if (!path.startsWith('/') && !workingFolder.isEmpty()) {
         QByteArray folder = QFile::encodeName(workingFolder);

@@ -25,6 +25,6 @@ inline constexpr int Success = 42;
 //   current folder, and lives on when the launcher ends; it is not waited for.
 // - A file that exists but cannot be run (a document, a folder) is opened with the desktop's
 //   preferred application; the parameters do not apply to it.
-// - A name without "/" is looked up on PATH; a relative path with "/" is taken from
-//   `workingFolder`.
+// - A name without "/" is looked up on PATH, then in `workingFolder`; a relative path with "/" is
+//   taken from `workingFolder`.
 int ShellOpen(const QString& file, const QString& parameters, const QString& workingFolder);

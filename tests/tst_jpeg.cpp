@@ -1,0 +1,170 @@
+// The JPEG picture object: header at once, pixels on first use, errors raised once with
+// libjpeg's message code, warnings silent, and forged sizes refused.
+
+#include "JpegImage.h"
+#include "LauncherError.h"
+#include "TestSupport.h"
+
+#include <QBuffer>
+#include <QImageWriter>
+
+#include <cstdio>
+#include <functional>
+
+#include <jerror.h>
+
+namespace {
+
+QString jpegError(int code)
+{
+    return QStringLiteral("JPEG error #%1").arg(code);
+}
+
+// Sets the size in the first frame header (SOF0/SOF2) of a JPEG stream.
+QByteArray withSize(QByteArray jpeg, int width, int height)
+{
+    for (qsizetype i = 2; i + 9 < jpeg.size(); ++i) {
+        if (uchar(jpeg[i]) == 0xFF && (uchar(jpeg[i + 1]) == 0xC0 || uchar(jpeg[i + 1]) == 0xC2)) {
+            jpeg[i + 5] = char(height >> 8);
+            jpeg[i + 6] = char(height & 0xFF);
+            jpeg[i + 7] = char(width >> 8);
+            jpeg[i + 8] = char(width & 0xFF);
+            return jpeg;
+        }
+    }
+    qFatal("no frame header");
+}
+
+// Where the entropy-coded data of the first scan begin.
+qsizetype scanStart(const QByteArray& jpeg)
+{
+    const qsizetype sos = jpeg.indexOf("\xFF\xDA");
+    return sos + 2 + ((uchar(jpeg[sos + 2]) << 8) | uchar(jpeg[sos + 3]));
+}
+
+QString raised(const std::function<void()>& work)
+{
+    try {
+        work();
+    } catch (const LauncherError& error) {
+        return error.message();
+    }
+    return QString();
+}
+
+} // namespace
+
+class TestJpeg : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void headerIsReadAtOnceAndPixelsOnFirstUse()
+    {
+        JpegImage jpeg(makeJpeg(40, 30, QColor(200, 30, 40)));
+        QCOMPARE(jpeg.size(), QSize(40, 30));
+        QVERIFY(!jpeg.isProgressive());
+        const QImage& image = jpeg.bitmap();
+        QCOMPARE(image.size(), QSize(40, 30));
+        const QColor centre = image.pixelColor(20, 15);
+        QVERIFY2(qAbs(centre.red() - 200) < 6 && qAbs(centre.green() - 30) < 6 &&
+                     qAbs(centre.blue() - 40) < 6,
+                 qPrintable(centre.name()));
+        QCOMPARE(&jpeg.bitmap(), &image); // decoded once and kept
+    }
+
+    void grayscalePicture()
+    {
+        QImage gray(8, 8, QImage::Format_Grayscale8);
+        gray.fill(128);
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        QVERIFY(gray.save(&buffer, "JPEG"));
+        JpegImage jpeg(bytes);
+        QVERIFY(qAbs(jpeg.bitmap().pixelColor(4, 4).red() - 128) < 4);
+    }
+
+    void errorsWhenLoaded_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("a text file") << QByteArray("This is not a picture.\n")
+                                     << jpegError(JERR_NO_SOI);
+        QTest::newRow("only the start marker") << QByteArray("\xFF\xD8")
+                                               << jpegError(JERR_NO_IMAGE);
+        QTest::newRow("a header claiming 60000 x 60000 pixels")
+            << withSize(makeJpeg(16, 16, Qt::blue), 60000, 60000) << jpegError(JERR_IMAGE_TOO_BIG);
+        QTest::newRow("a header claiming no width")
+            << withSize(makeJpeg(16, 16, Qt::blue), 0, 16) << jpegError(JERR_EMPTY_IMAGE);
+    }
+
+    void errorsWhenLoaded()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, message);
+        QCOMPARE(raised([&] { JpegImage jpeg(bytes); }), message);
+    }
+
+    // A zero-byte file has no header to check: it loads, and fails when first painted, once.
+    void emptyFileFailsOnceWhenDecoded()
+    {
+        JpegImage jpeg{QByteArray()};
+        QCOMPARE(raised([&] { jpeg.bitmap(); }), jpegError(JERR_INPUT_EMPTY));
+        QCOMPARE(raised([&] { jpeg.bitmap(); }), QString());
+        QVERIFY(jpeg.bitmap().isNull());
+    }
+
+    // A file cut short is a warning only: what could be decoded is shown, the rest transparent.
+    void truncatedFileDecodesWhatItCan()
+    {
+        const QByteArray whole = makeJpeg(64, 64, QColor(10, 200, 10));
+        JpegImage jpeg(whole.left(scanStart(whole) + 40));
+        QString error = raised([&] { jpeg.bitmap(); });
+        QCOMPARE(error, QString());
+        QCOMPARE(jpeg.bitmap().size(), QSize(64, 64));
+        QVERIFY(jpeg.bitmap().pixelColor(0, 0).green() > 150);
+    }
+
+    void damagedScanDataIsSilent()
+    {
+        QByteArray bytes = makeJpeg(64, 64, QColor(10, 10, 200));
+        const qsizetype start = scanStart(bytes);
+        for (qsizetype i = start + 10; i < bytes.size() - 2; i += 7)
+            bytes[i] = char(0xFF ^ bytes[i]);
+        JpegImage jpeg(bytes);
+        raised([&] { jpeg.bitmap(); }); // either way, no crash and a picture of the right size
+        QCOMPARE(jpeg.bitmap().size(), QSize(64, 64));
+    }
+
+    // A header that passes but data that fail in decoding: the error comes from the decoding, once.
+    void decodingErrorIsRaisedOnce()
+    {
+        QByteArray bytes = makeJpeg(32, 32, Qt::red);
+        // Point the scan at a Huffman table that was never defined.
+        const qsizetype sos = bytes.indexOf("\xFF\xDA");
+        bytes[sos + 6] = char(0x33);
+        JpegImage jpeg(bytes);
+        const QString first = raised([&] { jpeg.bitmap(); });
+        QCOMPARE(first, jpegError(JERR_NO_HUFF_TABLE));
+        QCOMPARE(raised([&] { jpeg.bitmap(); }), QString());
+    }
+
+    void progressiveIsReported()
+    {
+        QImage image(24, 24, QImage::Format_RGB32);
+        image.fill(Qt::yellow);
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        QImageWriter writer(&buffer, "JPEG");
+        writer.setProgressiveScanWrite(true);
+        QVERIFY(writer.write(image));
+        JpegImage jpeg(bytes);
+        QVERIFY(jpeg.isProgressive());
+        QCOMPARE(jpeg.bitmap().size(), QSize(24, 24));
+    }
+};
+
+LAUNCHER_TEST_MAIN(TestJpeg)
+#include "tst_jpeg.moc"

@@ -1,0 +1,364 @@
+// Starting players with real processes: a small script in a temporary program folder stands in
+// for each player and records what it was given.
+
+#include "LaunchCommands.h"
+#include "LauncherMainForm.h"
+#include "PictureButton.h"
+#include "ProgramFolder.h"
+#include "ShellOpen.h"
+#include "TestSupport.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+
+#include <optional>
+
+#include <csignal>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+// Records the working folder, the descriptors it inherited and every argument (NUL-separated)
+// into "<script>.out", written whole at once.
+const QByteArray recorder = R"(#!/bin/sh
+fds=$(ls /proc/self/fd | tr '\n' ' ')
+{
+  printf '%s\n' "$PWD"
+  printf '%s\n' "$fds"
+  printf '%s\n' "$#"
+  for a in "$@"; do printf '%s\0' "$a"; done
+} > "$0.tmp.$$" && mv "$0.tmp.$$" "$0.out"
+)";
+
+struct Record
+{
+    QString folder;
+    QString descriptors;
+    QStringList arguments;
+};
+
+std::optional<Record> waitForRecord(const QString& script)
+{
+    const QString out = script + ".out";
+    QElapsedTimer clock;
+    clock.start();
+    while (!QFile::exists(out) && clock.elapsed() < 10000)
+        QTest::qWait(10);
+    if (!QFile::exists(out))
+        return std::nullopt;
+    const QByteArray bytes = readBytes(out);
+    QFile::remove(out);
+    QList<QByteArray> lines = bytes.split('\n');
+    Record record;
+    record.folder = QString::fromUtf8(lines.value(0));
+    record.descriptors = QString::fromUtf8(lines.value(1)).trimmed();
+    const int count = lines.value(2).toInt();
+    const qsizetype start = lines.value(0).size() + lines.value(1).size() + lines.value(2).size() + 3;
+    const QList<QByteArray> args = bytes.mid(start).split('\0');
+    for (int i = 0; i < count; ++i)
+        record.arguments.append(QString::fromUtf8(args.value(i)));
+    return record;
+}
+
+void makeExecutable(const QString& path, const QByteArray& content, mode_t mode = 0755)
+{
+    writeBytes(path, content);
+    ::chmod(QFile::encodeName(path).constData(), mode);
+}
+
+// Our own children that have ended and were never reaped.
+int zombieChildren()
+{
+    int zombies = 0;
+    for (const QString& entry : QDir("/proc").entryList(QDir::Dirs)) {
+        bool isPid = false;
+        entry.toInt(&isPid);
+        if (!isPid)
+            continue;
+        const QByteArray stat = readBytes("/proc/" + entry + "/stat");
+        const qsizetype close = stat.lastIndexOf(')');
+        const QList<QByteArray> fields = stat.mid(close + 2).split(' ');
+        if (fields.size() > 1 && fields[0] == "Z" && fields[1].toInt() == ::getpid())
+            ++zombies;
+    }
+    return zombies;
+}
+
+int openDescriptors()
+{
+    return int(QDir("/proc/self/fd").entryList(QDir::NoDotAndDotDot | QDir::AllEntries).size());
+}
+
+} // namespace
+
+class TestLaunch : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<QTemporaryDir> folder;
+    QTemporaryDir desktop; // an empty desktop: no application opens any kind of file
+    QString player() const { return folder->filePath("player.sh"); }
+
+    void writeSettings(const QByteArray& frame, const QByteArray& players)
+    {
+        writeBytes(folder->filePath("Launcher.ini"),
+                   "[Frame]\n" + frame + "\n[Player]\n" + players + "\n");
+    }
+
+    void click(TForm1& form, const char* button)
+    {
+        QTest::mouseClick(form.findChild<PictureButton*>(button), Qt::LeftButton);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        for (const char* name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_DATA_DIRS",
+                                 "XDG_CONFIG_DIRS"})
+            qputenv(name, QFile::encodeName(desktop.path()));
+        qputenv("GIO_USE_VFS", "local");
+        ::signal(SIGPIPE, SIG_IGN);
+    }
+
+    void init()
+    {
+        folder = std::make_unique<QTemporaryDir>();
+        setProgramFolder(folder->path());
+        makeExecutable(player(), recorder);
+        QDir(folder->path()).mkdir("System_Pack");
+        makeExecutable(folder->filePath("System_Pack/systempack.exe"), recorder);
+    }
+
+    void cleanup() { setProgramFolder(QString()); }
+
+    void messageTable()
+    {
+        QCOMPARE(ShellErrorText(2), QStringLiteral("The specified file was not found."));
+        QCOMPARE(ShellErrorText(11),
+                 QStringLiteral("The .EXE file is invalid (non-Win32 .EXE or error in .EXE image)."));
+        QCOMPARE(ShellErrorText(0),
+                 QStringLiteral("The operating system is out of memory or resources."));
+        QCOMPARE(ShellErrorText(32), QStringLiteral("The specified dynamic-link library was not found."));
+        for (int code : {1, 4, 6, 7, 9, 10, 12, 25, 33, 42, 1000, -1})
+            QVERIFY2(ShellErrorText(code).isEmpty(), qPrintable(QString::number(code)));
+        for (int code : {0, 2, 3, 5, 8, 11, 26, 27, 28, 29, 30, 31, 32})
+            QVERIFY(!ShellErrorText(code).isEmpty());
+    }
+
+    // Whatever the movie path holds reaches the player unchanged, as exactly one argument, and
+    // the player runs in the program folder.
+    void moviePathReachesThePlayerUnchanged_data()
+    {
+        QTest::addColumn<QString>("movie");
+        QTest::addColumn<QByteArray>("button");
+        QTest::newRow("blank, WMP") << "My Movie.avi" << QByteArray("WMP");
+        QTest::newRow("blank, GDivX") << "My Movie.avi" << QByteArray("GDivX");
+        QTest::newRow("quotes") << "\"quoted\" 'movie'.avi" << QByteArray("WMP");
+        QTest::newRow("leading dash") << "-rf movie.avi" << QByteArray("WMP");
+        QTest::newRow("command substitution and semicolon")
+            << "$(touch pwned); rm -rf x `id`.avi" << QByteArray("WMP");
+        QTest::newRow("Chinese text") << QString::fromUtf8("星際旅程 第一集.avi") << QByteArray("GDivX");
+        QTest::newRow("absolute path") << "/media/disc/movie.avi" << QByteArray("WMP");
+    }
+
+    void moviePathReachesThePlayerUnchanged()
+    {
+        QFETCH(QString, movie);
+        QFETCH(QByteArray, button);
+        writeSettings("MoviePath=" + movie.toUtf8(),
+                      "WMP_Path=" + player().toUtf8() + "\nGDivX_Path=" + player().toUtf8());
+        MessageRecorder messages;
+        TForm1 form;
+        click(form, button.constData());
+        const auto record = waitForRecord(player());
+        QVERIFY(record);
+        QCOMPARE(record->arguments, QStringList{movie});
+        QCOMPARE(record->folder, QDir(folder->path()).canonicalPath());
+        QCOMPARE(record->descriptors, QStringLiteral("0 1 2 3"));
+        QCOMPARE(messages.texts(), QStringList());
+        QVERIFY(!QFile::exists(folder->filePath("pwned")));
+    }
+
+    // A movie path with a line break cannot come from a settings file, but can from the editor.
+    void newlineInMovieReachesThePlayer()
+    {
+        TForm1 form;
+        LauncherSettings settings = form.currentSettings();
+        settings.wmpPath = player();
+        settings.moviePath = "first line\nsecond line";
+        form.applySettings(settings);
+        form.LaunchPlayer(laWMP);
+        const auto record = waitForRecord(player());
+        QVERIFY(record);
+        QCOMPARE(record->arguments, QStringList{"first line\nsecond line"});
+    }
+
+    void powerDvdGetsTheListFile()
+    {
+        writeSettings("MoviePath=films/My Movie.avi", "PowerDVD_Path=player.sh");
+        MessageRecorder messages;
+        TForm1 form;
+        click(form, "PowerDVD");
+        const auto record = waitForRecord(player());
+        QVERIFY(record);
+        const QString list = qEnvironmentVariable("XDG_RUNTIME_DIR") + "/Divx.m3u";
+        QCOMPARE(record->arguments, QStringList{list});
+        QCOMPARE(readBytes(list), (folder->path() + "/films/My Movie.avi").toUtf8());
+        struct stat info;
+        QVERIFY(::lstat(QFile::encodeName(list).constData(), &info) == 0);
+        QCOMPARE(info.st_mode & 07777, mode_t(0600));
+        QCOMPARE(messages.texts(), QStringList());
+    }
+
+    // A link planted where the list goes is not followed, nothing is said, and the player starts.
+    void linkPlantedAsListFileIsNotFollowed()
+    {
+        const QString list = qEnvironmentVariable("XDG_RUNTIME_DIR") + "/Divx.m3u";
+        const QString victim = folder->filePath("victim.txt");
+        writeBytes(victim, "precious");
+        QFile::remove(list);
+        QVERIFY(QFile::link(victim, list));
+        writeSettings("MoviePath=/movie.avi", "PowerDVD_Path=" + player().toUtf8());
+        MessageRecorder messages;
+        TForm1 form;
+        click(form, "PowerDVD");
+        QVERIFY(waitForRecord(player()));
+        QCOMPARE(readBytes(victim), QByteArray("precious"));
+        QCOMPARE(messages.texts(), QStringList());
+        QFile::remove(list);
+    }
+
+    void systemPackRunsWhateverTheSettingsHold()
+    {
+        writeSettings("MoviePath=movie.avi", "WMP_Path=nowhere");
+        const QString setup = folder->filePath("System_Pack/systempack.exe");
+        TForm1 form;
+        click(form, "SystemPack");
+        const auto record = waitForRecord(setup);
+        QVERIFY(record);
+        QCOMPARE(record->arguments, QStringList());
+    }
+
+    // Each kind of player path that cannot be started gives its one message, and the launcher
+    // goes on.
+    void failures_data()
+    {
+        QTest::addColumn<QString>("setup"); // what to put at the player's path
+        QTest::addColumn<QString>("message");
+        QTest::newRow("empty path") << "empty" << "The specified file was not found.";
+        QTest::newRow("missing file") << "missing" << "The specified file was not found.";
+        QTest::newRow("file in a missing folder") << "missingfolder"
+                                                  << "The specified path was not found.";
+        QTest::newRow("a file as folder") << "filefolder" << "The specified path was not found.";
+        QTest::newRow("unknown program name") << "unknowncommand"
+                                              << "The specified file was not found.";
+        QTest::newRow("a folder, with no application for it")
+            << "folder" << "There is no application associated with the given filename extension.";
+        QTest::newRow("a document, with no application for it")
+            << "document" << "There is no application associated with the given filename extension.";
+        QTest::newRow("a program without the execute bit")
+            << "noexec" << "There is no application associated with the given filename extension.";
+        QTest::newRow("a file nobody may read or run")
+            << "unreadable" << "The operating system denied access to the specified file.";
+        QTest::newRow("a folder that may not be entered")
+            << "lockedfolder" << "The operating system denied access to the specified file.";
+        QTest::newRow("an executable that is no program")
+            << "garbage" << "The .EXE file is invalid (non-Win32 .EXE or error in .EXE image).";
+        QTest::newRow("a script whose interpreter is missing")
+            << "nointerpreter" << "The specified dynamic-link library was not found.";
+    }
+
+    void failures()
+    {
+        QFETCH(QString, setup);
+        QFETCH(QString, message);
+        const QString base = folder->path();
+        QString path;
+        if (setup == "empty") {
+            path = "";
+        } else if (setup == "missing") {
+            path = base + "/nothing.exe";
+        } else if (setup == "missingfolder") {
+            path = base + "/no/such/player";
+        } else if (setup == "filefolder") {
+            path = player() + "/inside";
+        } else if (setup == "unknowncommand") {
+            path = "no-such-player-anywhere";
+        } else if (setup == "folder") {
+            path = base + "/System_Pack";
+        } else if (setup == "document") {
+            path = base + "/notes.txt";
+            writeBytes(path, "hello");
+        } else if (setup == "noexec") {
+            path = base + "/player.bin";
+            makeExecutable(path, recorder, 0644);
+        } else if (setup == "unreadable") {
+            path = base + "/secret.bin";
+            makeExecutable(path, "x", 0000);
+        } else if (setup == "lockedfolder") {
+            QDir(base).mkdir("locked");
+            path = base + "/locked/player";
+            makeExecutable(path, recorder);
+            ::chmod(QFile::encodeName(base + "/locked").constData(), 0600);
+        } else if (setup == "garbage") {
+            path = base + "/garbage.exe";
+            makeExecutable(path, QByteArray("MZ\x90\0\x03\0\0\0", 8));
+        } else if (setup == "nointerpreter") {
+            path = base + "/script";
+            makeExecutable(path, "#!/no/such/interpreter\necho hi\n");
+        }
+        writeSettings("MoviePath=movie.avi", "WMP_Path=" + path.toUtf8());
+        MessageRecorder messages;
+        TForm1 form;
+        click(form, "WMP");
+        QCOMPARE(messages.texts(), QStringList{message});
+        QCOMPARE(messages.messages[0].kind, MessageKind::Plain);
+        QCOMPARE(messages.messages[0].caption, applicationTitle());
+        ::chmod(QFile::encodeName(base + "/locked").constData(), 0700);
+
+        // The launcher goes on: the next launch works.
+        LauncherSettings settings = form.currentSettings();
+        settings.wmpPath = player();
+        form.applySettings(settings);
+        click(form, "WMP");
+        QVERIFY(waitForRecord(player()));
+    }
+
+    // Fifty launches leave no zombie and no descriptor behind.
+    void manyLaunchesLeaveNothingBehind()
+    {
+        makeExecutable(player(), "#!/bin/sh\nexit 0\n");
+        const int descriptors = openDescriptors();
+        for (int i = 0; i < 50; ++i)
+            QCOMPARE(ShellOpen(player(), "movie.avi", folder->path()), ShellResult::Success);
+        QTest::qWait(300);
+        QCOMPARE(zombieChildren(), 0);
+        QCOMPARE(openDescriptors(), descriptors);
+    }
+
+    // A started player keeps running when the launcher that started it ends.
+    void playerOutlivesTheLauncher()
+    {
+        const QString pidFile = folder->filePath("sleeper.pid");
+        makeExecutable(player(), "#!/bin/sh\necho $$ > \"$1.tmp\" && mv \"$1.tmp\" \"$1\"\nexec sleep 30\n");
+        const pid_t launcher = ::fork();
+        if (launcher == 0)
+            ::_exit(ShellOpen(player(), pidFile, folder->path()) == ShellResult::Success ? 0 : 1);
+        int status = 0;
+        QCOMPARE(::waitpid(launcher, &status, 0), launcher);
+        QVERIFY(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        QTRY_VERIFY(QFile::exists(pidFile));
+        const pid_t sleeper = readBytes(pidFile).trimmed().toInt();
+        QVERIFY(sleeper > 0);
+        QVERIFY(::kill(sleeper, 0) == 0);
+        QVERIFY(::getsid(sleeper) != ::getsid(0)); // a session of its own
+        ::kill(sleeper, SIGTERM);
+    }
+};
+
+LAUNCHER_TEST_MAIN(TestLaunch)
+#include "tst_launch.moc"

@@ -1,0 +1,361 @@
+// The launcher window: start-up from its settings, the cover, the error report, closing, the
+// marquee, the window's shape and moving it by hand.
+
+#include "LauncherMainForm.h"
+#include "PictureBox.h"
+#include "PictureButton.h"
+#include "LauncherError.h"
+#include "ProgramFolder.h"
+#include "TestSupport.h"
+
+#include <QFrame>
+#include <QLabel>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <jerror.h>
+
+namespace {
+
+struct Window
+{
+    explicit Window(QWidget* form) : form(form) {}
+    template <typename T> T* get(const char* name) const
+    {
+        T* child = form->findChild<T*>(QString::fromLatin1(name));
+        if (!child)
+            qFatal("no control %s", name);
+        return child;
+    }
+    QWidget* form;
+};
+
+// The error report of a JPEG error, full stop added.
+QString jpegReport(int code)
+{
+    return QStringLiteral("JPEG error #%1.").arg(code);
+}
+
+} // namespace
+
+class TestLauncherForm : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<QTemporaryDir> folder;
+    QString path(const QString& name) const { return folder->filePath(name); }
+
+private slots:
+    void init()
+    {
+        folder = std::make_unique<QTemporaryDir>();
+        setProgramFolder(folder->path());
+    }
+
+    void cleanup() { setProgramFolder(QString()); }
+
+    void startUp_data()
+    {
+        QTest::addColumn<QByteArray>("ini");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QList<bool>>("enabled"); // PowerDVD, GDivX, WMP, SystemPack, IniEdit
+        QTest::addColumn<bool>("cover");
+
+        const QList<bool> all{true, true, true, true, true};
+        QTest::newRow("no settings file: empty title, no cover, every button enabled")
+            << QByteArray() << QString() << all << false;
+        QTest::newRow("PowerDVD=0 disables only that button")
+            << QByteArray("[Player]\nPowerDVD=0\n") << QString()
+            << QList<bool>{false, true, true, true, true} << false;
+        QTest::newRow("every key read, cover from the program folder")
+            << QByteArray("[Frame]\nFrameName=星際旅程\nMoviePath=m.avi\nCoverPic=cover.jpg\n"
+                          "[Player]\nPowerDVD=1\nGDivX=0\nWMP=$0\n")
+            << QString::fromUtf8("星際旅程") << QList<bool>{true, false, false, true, true} << true;
+        QTest::newRow("cover path naming no file is silent")
+            << QByteArray("[Frame]\nCoverPic=missing.jpg\n") << QString() << all << false;
+    }
+
+    void startUp()
+    {
+        QFETCH(QByteArray, ini);
+        QFETCH(QString, title);
+        QFETCH(QList<bool>, enabled);
+        QFETCH(bool, cover);
+        if (!ini.isEmpty())
+            writeBytes(path("Launcher.ini"), ini);
+        writeBytes(path("cover.jpg"), makeJpeg(30, 30, Qt::red));
+
+        MessageRecorder messages;
+        TForm1 form;
+        const Window w(&form);
+        QCOMPARE(messages.texts(), QStringList());
+        QCOMPARE(w.get<QLabel>("FrameName")->text(), title);
+        QCOMPARE(w.get<QLabel>("FrameName_Shadow")->text(), title);
+        QCOMPARE(w.get<QLabel>("FrameName")->x(), 1);
+        QCOMPARE(w.get<QLabel>("FrameName_Shadow")->x(), 3);
+        const char* buttons[] = {"PowerDVD", "GDivX", "WMP", "SystemPack", "IniEdit"};
+        for (int i = 0; i < 5; ++i)
+            QVERIFY2(w.get<PictureButton>(buttons[i])->isEnabled() == enabled[i], buttons[i]);
+        QCOMPARE(w.get<PictureBox>("Cover")->hasPicture(), cover);
+    }
+
+    void windowAndControlsAreWhereTheyBelong()
+    {
+        TForm1 form;
+        const Window w(&form);
+        QCOMPARE(form.geometry(), QRect(200, 130, 582, 496));
+        QVERIFY(form.windowFlags() & Qt::FramelessWindowHint);
+        QCOMPARE(form.windowTitle(), QStringLiteral("Corvale DivX Launcher"));
+        const struct
+        {
+            const char* name;
+            QRect geometry;
+        } controls[] = {
+            {"Image2", {0, 0, 582, 496}},        {"Cover", {19, 54, 301, 319}},
+            {"Image1", {371, 215, 169, 82}},     {"Shape1", {80, 408, 454, 71}},
+            {"Panel1", {87, 418, 438, 50}},      {"Mask", {40, 8, 393, 38}},
+            {"PowerDVD", {367, 68, 174, 25}},    {"GDivX", {367, 116, 174, 25}},
+            {"WMP", {367, 164, 174, 25}},        {"SystemPack", {367, 302, 174, 25}},
+            {"IniEdit", {367, 354, 174, 25}},    {"CloseBtn", {552, 16, 16, 16}},
+            {"Label1", {7, 5, 35, 11}},
+        };
+        for (const auto& control : controls)
+            QVERIFY2(w.get<QWidget>(control.name)->geometry() == control.geometry, control.name);
+        QCOMPARE(w.get<QLabel>("FrameName")->parentWidget()->objectName(), QStringLiteral("Mask"));
+        QCOMPARE(w.get<QTimer>("Timer1")->interval(), 1000);
+        QVERIFY(w.get<QTimer>("Timer1")->isActive());
+    }
+
+    // An absolute "CoverPic" (what the editor stores) is used as it is, not behind the folder.
+    void absoluteCoverPathIsUsedUnchanged()
+    {
+        QTemporaryDir elsewhere;
+        const QString cover = elsewhere.filePath("poster.jpg");
+        writeBytes(cover, makeJpeg(10, 10, Qt::green));
+        writeBytes(path("Launcher.ini"), "[Frame]\nCoverPic=" + cover.toUtf8() + "\n");
+        TForm1 form;
+        QVERIFY(Window(&form).get<PictureBox>("Cover")->hasPicture());
+        QCOMPARE(form.currentSettings().coverPic, cover);
+    }
+
+    // A text file named like a JPEG: one error report at start-up, and the window still opens
+    // with everything read before the cover.
+    void badCoverAtStartUpIsReportedOnce()
+    {
+        writeBytes(path("cover.jpg"), "not a picture\n");
+        writeBytes(path("Launcher.ini"), "[Frame]\nFrameName=T\nCoverPic=cover.jpg\n");
+        MessageRecorder messages;
+        TForm1 form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QCoreApplication::processEvents();
+        QCOMPARE(messages.messages.size(), 1);
+        QCOMPARE(messages.messages[0].kind, MessageKind::ErrorReport);
+        QCOMPARE(messages.messages[0].text, jpegReport(JERR_NO_SOI));
+        QCOMPARE(messages.messages[0].caption, applicationTitle());
+        QCOMPARE(Window(&form).get<QLabel>("FrameName")->text(), QStringLiteral("T"));
+        QCOMPARE(form.currentSettings().coverPic, path("cover.jpg"));
+    }
+
+    void coverReplacement()
+    {
+        TForm1 form;
+        PictureBox* cover = Window(&form).get<PictureBox>("Cover");
+        writeBytes(path("a.jpg"), makeJpeg(10, 10, Qt::red));
+        writeBytes(path("b.jpg"), makeJpeg(10, 10, Qt::blue));
+        writeBytes(path("bad.jpg"), "text");
+
+        form.LoadCover(path("a.jpg"));
+        const auto first = cover->jpeg();
+        form.LoadCover(path("b.jpg"));
+        const auto second = cover->jpeg();
+        QVERIFY(second && second != first);
+
+        form.LoadCover(path("missing.jpg"));
+        QCOMPARE(cover->jpeg(), second);
+        QCOMPARE(form.currentSettings().coverPic, path("missing.jpg"));
+
+        form.LoadCover(folder->path());
+        QCOMPARE(cover->jpeg(), second);
+
+        QVERIFY_THROWS_EXCEPTION(LauncherError, form.LoadCover(path("bad.jpg")));
+        QCOMPARE(cover->jpeg(), second);
+        QCOMPARE(form.currentSettings().coverPic, path("bad.jpg"));
+    }
+
+    void unreadableCoverCannotBeOpened()
+    {
+        writeBytes(path("locked.jpg"), makeJpeg(10, 10, Qt::red));
+        QFile::setPermissions(path("locked.jpg"), QFileDevice::WriteOwner);
+        TForm1 form;
+        try {
+            form.LoadCover(path("locked.jpg"));
+            QFAIL("no error");
+        } catch (const LauncherError& error) {
+            QCOMPARE(error.message(), "Cannot open file " + path("locked.jpg"));
+        }
+    }
+
+    // Data that fail only in decoding fail at the first paint: the report comes after the paint,
+    // once, and later paints raise nothing.
+    void paintErrorIsReportedOnceAfterThePaint()
+    {
+        writeBytes(path("empty.jpg"), QByteArray());
+        writeBytes(path("Launcher.ini"), "[Frame]\nCoverPic=empty.jpg\n");
+        MessageRecorder messages;
+        TForm1 form;
+        QCOMPARE(messages.messages.size(), 0);
+        PictureBox* cover = Window(&form).get<PictureBox>("Cover");
+        cover->grab(); // paints the cover
+        QCOMPARE(messages.messages.size(), 0); // not from inside the paint
+        QTRY_COMPARE(messages.messages.size(), 1);
+        QCOMPARE(messages.messages[0].text, jpegReport(JERR_INPUT_EMPTY));
+        cover->grab();
+        QCoreApplication::processEvents();
+        QCOMPARE(messages.messages.size(), 1);
+    }
+
+    void fullStopRule_data()
+    {
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("ends in a digit") << "JPEG error #42" << "JPEG error #42.";
+        QTest::newRow("ends in a letter") << "Unable to write to /a/Launcher.ini"
+                                          << "Unable to write to /a/Launcher.ini.";
+        QTest::newRow("ends in a full stop") << "Done." << "Done.";
+        QTest::newRow("ends in a bracket") << "Failed (code 5)" << "Failed (code 5)";
+        QTest::newRow("ends in a blank") << "Failed " << "Failed ";
+        QTest::newRow("ends in a Chinese character") << QString::fromUtf8("失敗")
+                                                     << QString::fromUtf8("失敗.");
+        QTest::newRow("empty") << "" << "";
+    }
+
+    void fullStopRule()
+    {
+        QFETCH(QString, message);
+        QFETCH(QString, shown);
+        QCOMPARE(withFullStop(message), shown);
+    }
+
+    void applicationTitleRule_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("Launcher.exe") << "Launcher.exe" << "Launcher";
+        QTest::newRow("Launcher") << "Launcher" << "Launcher";
+        QTest::newRow("upper case") << "LAUNCHER.BIN" << "Launcher";
+        QTest::newRow("several dots") << "my.launcher.x" << "my";
+    }
+
+    void applicationTitleRule()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, title);
+        QCOMPARE(titleFromExecutableName(file), title);
+    }
+
+    void closeButtonClosesTheWindow()
+    {
+        TForm1 form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QTest::mouseClick(Window(&form).get<PictureButton>("CloseBtn"), Qt::LeftButton);
+        QVERIFY(!form.isVisible());
+    }
+
+    // With a title 118 pixels wide the title runs 1, -39, -79, -119, 393, 353; the shadow stays
+    // two pixels to the right.
+    void marquee()
+    {
+        TForm1 form;
+        QLabel* title = Window(&form).get<QLabel>("FrameName");
+        QLabel* shadow = Window(&form).get<QLabel>("FrameName_Shadow");
+        title->resize(118, title->height());
+        const int expected[] = {-39, -79, -119, 393, 353, 313};
+        for (int left : expected) {
+            form.Timer1Timer();
+            QCOMPARE(title->x(), left);
+            QCOMPARE(shadow->x(), left + 2);
+        }
+        QCOMPARE(title->y(), 9);
+        QCOMPARE(shadow->y(), 10);
+    }
+
+    void emptyTitleStillScrolls()
+    {
+        TForm1 form;
+        QLabel* title = Window(&form).get<QLabel>("FrameName");
+        form.Timer1Timer();
+        QCOMPARE(title->x(), -39);
+        form.Timer1Timer();
+        QCOMPARE(title->x(), 393);
+    }
+
+    void disabledButtonShowsItsSecondImage()
+    {
+        writeBytes(path("Launcher.ini"), "[Player]\nPowerDVD=0\n");
+        TForm1 form;
+        auto* button = Window(&form).get<PictureButton>("PowerDVD");
+        const QImage strip = button->glyph().toImage().convertToFormat(QImage::Format_ARGB32);
+        const QImage disabled = strip.copy(173, 0, 173, strip.height());
+        const QImage shown = button->currentImage();
+        QCOMPARE(shown.size(), disabled.size());
+        // Same pixels where the strip is not magenta.
+        QCOMPARE(shown.pixel(86, 15), disabled.pixel(86, 15));
+        QVERIFY(shown.pixel(86, 15) != strip.pixel(86, 15));
+    }
+
+    void windowShapeCutsTheGreenCorners()
+    {
+        TForm1 form;
+        const QRegion shape = form.mask();
+        QVERIFY(!shape.isEmpty());
+        QVERIFY(shape.contains(QPoint(0, 0)));
+        QVERIFY(shape.contains(QPoint(579, 435)));
+        QVERIFY(!shape.contains(QPoint(0, 495)));   // bottom-left corner
+        QVERIFY(!shape.contains(QPoint(579, 495))); // bottom-right corner
+        QVERIFY(!shape.contains(QPoint(580, 10)));  // the two columns beyond the skin
+        QVERIFY(!shape.contains(QPoint(581, 10)));
+        QVERIFY(shape.contains(QPoint(290, 495)));
+
+        const QRegion pill = Window(&form).get<QWidget>("PowerDVD")->mask();
+        QVERIFY(!pill.contains(QPoint(0, 12)));
+        QVERIFY(!pill.contains(QPoint(1, 1)));
+        QVERIFY(pill.contains(QPoint(87, 1)));
+        QVERIFY(pill.contains(QPoint(2, 12)));
+        QVERIFY(!pill.contains(QPoint(173, 12)) || pill.contains(QPoint(172, 12)));
+        QVERIFY(!pill.contains(QPoint(87, 25)));
+    }
+
+    // Where the window system does not move the window (as here), it follows the mouse while the
+    // left button is down on the skin; the right button does nothing.
+    void draggingTheSkinMovesTheWindow()
+    {
+        TForm1 form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QWidget* skin = Window(&form).get<QWidget>("Image2");
+        const QPoint grip(300, 30);
+
+        QTest::mousePress(skin, Qt::RightButton, {}, grip);
+        QTest::mouseMove(skin, grip + QPoint(50, 20));
+        QTest::mouseRelease(skin, Qt::RightButton, {}, grip + QPoint(50, 20));
+        QCOMPARE(form.pos(), QPoint(200, 130));
+
+        form.Image2MouseDown(Qt::LeftButton, {}, grip);
+        QMouseEvent move(QEvent::MouseMove, QPointF(grip + QPoint(50, 20)),
+                         QPointF(form.mapToGlobal(grip) + QPoint(50, 20)), Qt::NoButton,
+                         Qt::LeftButton, {});
+        QCoreApplication::sendEvent(skin, &move);
+        QCOMPARE(form.pos(), QPoint(250, 150));
+        QTest::mouseRelease(skin, Qt::LeftButton, {}, grip);
+        QMouseEvent after(QEvent::MouseMove, QPointF(grip), QPointF(form.mapToGlobal(grip) + QPoint(90, 90)),
+                          Qt::NoButton, Qt::NoButton, {});
+        QCoreApplication::sendEvent(skin, &after);
+        QCOMPARE(form.pos(), QPoint(250, 150));
+    }
+};
+
+LAUNCHER_TEST_MAIN(TestLauncherForm)
+#include "tst_launcherform.moc"
