@@ -116,10 +116,20 @@ void TForm2::Button3Click()
 
 void TForm2::keyPressEvent(QKeyEvent* event)
 {
-    // Escape neither saves nor discards; only the buttons and the close box end the dialog.
-    if (event->key() == Qt::Key_Escape) {
+    switch (event->key()) {
+    case Qt::Key_Escape:
+        // Escape neither saves nor discards; only the buttons and the close box end the dialog.
         event->accept();
         return;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        // No button is the default: Enter presses the button that has the focus, and nothing
+        // anywhere else.
+        if (auto* button = qobject_cast<QPushButton*>(focusWidget()); button && button->isEnabled())
+            button->click();
+        event->accept();
+        return;
+    default:
+        QDialog::keyPressEvent(event);
     }
-    QDialog::keyPressEvent(event);
 }

@@ -1,0 +1,324 @@
+// The settings editor: what it shows, what it writes, how it updates the launcher, and what a
+// failed save leaves behind.
+
+#include "IniEditForm.h"
+#include "LauncherError.h"
+#include "LauncherMainForm.h"
+#include "OpenDialog.h"
+#include "PictureBox.h"
+#include "PictureButton.h"
+#include "ProgramFolder.h"
+#include "TestSupport.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QPointer>
+#include <QTimer>
+
+#include <sys/stat.h>
+
+namespace {
+
+template <typename T> T* control(QWidget* form, const char* name)
+{
+    T* child = form->findChild<T*>(QString::fromLatin1(name));
+    if (!child)
+        qFatal("no control %s", name);
+    return child;
+}
+
+QString text(QWidget* form, const char* name)
+{
+    return control<QLineEdit>(form, name)->text();
+}
+
+} // namespace
+
+class TestEditor : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<QTemporaryDir> folder;
+    QString ini() const { return folder->filePath("Launcher.ini"); }
+    QString path(const QString& name) const { return folder->filePath(name); }
+
+    void setReadOnly(bool readOnly)
+    {
+        ::chmod(QFile::encodeName(ini()).constData(), readOnly ? 0444 : 0644);
+        ::chmod(QFile::encodeName(folder->path()).constData(), readOnly ? 0555 : 0755);
+    }
+
+private slots:
+    void init()
+    {
+        folder = std::make_unique<QTemporaryDir>();
+        setProgramFolder(folder->path());
+        writeBytes(path("cover.jpg"), QByteArray()); // replaced where a test needs a picture
+        QFile::remove(path("cover.jpg"));
+    }
+
+    void cleanup() { setProgramFolder(QString()); }
+
+    // The editor starts from the launcher's state, not from the file.
+    void opensWithTheLaunchersState()
+    {
+        writeBytes(ini(), "[Frame]\nFrameName=Title\nMoviePath=m.avi\nCoverPic=c.jpg\n"
+                          "[Player]\nPowerDVD=0\nPowerDVD_Path=/p\nGDivX_Path=/g\nWMP_Path=/w\n");
+        TForm1 launcher;
+        writeBytes(ini(), "[Frame]\nFrameName=Changed on disk\n");
+        TForm2 editor(&launcher);
+        QCOMPARE(text(&editor, "CoverPic"), path("c.jpg"));
+        QCOMPARE(text(&editor, "FrameName"), QStringLiteral("Title"));
+        QCOMPARE(text(&editor, "MoviePath"), QStringLiteral("m.avi"));
+        QCOMPARE(text(&editor, "PowerDVD_FP"), QStringLiteral("/p"));
+        QCOMPARE(text(&editor, "GDivX_FP"), QStringLiteral("/g"));
+        QCOMPARE(text(&editor, "WMP_FP"), QStringLiteral("/w"));
+        QVERIFY(!control<QCheckBox>(&editor, "PowerDVD")->isChecked());
+        QVERIFY(control<QCheckBox>(&editor, "GDivX")->isChecked());
+        QVERIFY(control<QCheckBox>(&editor, "WMP")->isChecked());
+        QCOMPARE(editor.windowTitle(), QString::fromUtf8("INI 編輯器"));
+        QCOMPARE(editor.geometry(), QRect(365, 109, 445, 547));
+        editor.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&editor));
+        QCOMPARE(editor.focusWidget(), control<QWidget>(&editor, "CoverPic"));
+    }
+
+    void tabOrder()
+    {
+        TForm1 launcher;
+        TForm2 editor(&launcher);
+        const char* order[] = {"CoverPic",    "CoverBrowseBtn", "FrameName", "PowerDVD",
+                               "GDivX",       "WMP",            "SaveBtn",   "Button3",
+                               "PowerDVD_FP", "PowerDVD_Btn",   "GDivX_FP",  "GDivX_Btn",
+                               "WMP_FP",      "WMP_Btn",        "MoviePath", "MovieBrowseBtn"};
+        QWidget* widget = control<QWidget>(&editor, order[0]);
+        for (const char* name : order) {
+            QCOMPARE(widget->objectName(), QString::fromLatin1(name));
+            widget = widget->nextInFocusChain();
+            while (widget->focusPolicy() == Qt::NoFocus || widget == &editor)
+                widget = widget->nextInFocusChain();
+        }
+    }
+
+    // Saving without a change writes all nine keys, replacing keys of other letter cases in
+    // place and keeping comments, unknown keys and CRLF line ends.
+    void saveWithoutChangeWritesAllNineKeys()
+    {
+        writeBytes(ini(), fixture("windows-edited.ini"));
+        TForm1 launcher;
+        TForm2 editor(&launcher);
+        editor.SaveBtnClick();
+        QByteArray expected = fixture("windows-edited.saved.ini");
+        expected.replace("@FOLDER@", QFile::encodeName(folder->path()));
+        QCOMPARE(readBytes(ini()), expected);
+    }
+
+    void uncheckingWmpDisablesItsButtonAndWrites0()
+    {
+        TForm1 launcher;
+        TForm2 editor(&launcher);
+        control<QCheckBox>(&editor, "WMP")->setChecked(false);
+        editor.SaveBtnClick();
+        QVERIFY(!control<PictureButton>(&launcher, "WMP")->isEnabled());
+        QVERIFY(control<PictureButton>(&launcher, "GDivX")->isEnabled());
+        QVERIFY(readBytes(ini()).contains("\nWMP=0\n"));
+        QVERIFY(readBytes(ini()).contains("\nGDivX=1\n"));
+    }
+
+    void browseButtons_data()
+    {
+        QTest::addColumn<QByteArray>("button");
+        QTest::addColumn<QString>("defaultExt");
+        QTest::addColumn<QString>("fileName");
+        QTest::addColumn<QByteArray>("target");
+        QTest::newRow("cover") << QByteArray("CoverBrowseBtn") << "JPEG"
+                               << "*.jpg" << QByteArray("CoverPic");
+        QTest::newRow("PowerDVD") << QByteArray("PowerDVD_Btn") << "Application"
+                                  << "*.exe" << QByteArray("PowerDVD_FP");
+        QTest::newRow("GDivX") << QByteArray("GDivX_Btn") << "Application"
+                               << "*.exe" << QByteArray("GDivX_FP");
+        QTest::newRow("WMP") << QByteArray("WMP_Btn") << "Application"
+                             << "*.exe" << QByteArray("WMP_FP");
+        QTest::newRow("movie") << QByteArray("MovieBrowseBtn") << "AVI"
+                               << "*.avi" << QByteArray("MoviePath");
+    }
+
+    void browseButtons()
+    {
+        QFETCH(QByteArray, button);
+        QFETCH(QString, defaultExt);
+        QFETCH(QString, fileName);
+        QFETCH(QByteArray, target);
+        TForm1 launcher;
+        TForm2 editor(&launcher);
+        QLineEdit* edit = control<QLineEdit>(&editor, target.constData());
+        edit->setText("before");
+
+        OpenDialog::setNextAnswer(std::nullopt); // cancelled: nothing changes
+        control<QPushButton>(&editor, button.constData())->click();
+        QCOMPARE(edit->text(), QStringLiteral("before"));
+        QCOMPARE(OpenDialog::lastRequest()->defaultExt, defaultExt);
+        QCOMPARE(OpenDialog::lastRequest()->fileName, fileName);
+
+        OpenDialog::setNextAnswer(path("chosen file"));
+        control<QPushButton>(&editor, button.constData())->click();
+        QCOMPARE(edit->text(), path("chosen file"));
+    }
+
+    void discardAfterBrowsingChangesNothing()
+    {
+        writeBytes(ini(), "[Frame]\nFrameName=Keep\n");
+        TForm1 launcher;
+        const LauncherSettings before = launcher.currentSettings();
+        TForm2 editor(&launcher);
+        editor.show();
+        OpenDialog::setNextAnswer(path("other.avi"));
+        QTest::mouseClick(control<QPushButton>(&editor, "MovieBrowseBtn"), Qt::LeftButton);
+        control<QLineEdit>(&editor, "FrameName")->setText("Changed");
+        QTest::mouseClick(control<QPushButton>(&editor, "Button3"), Qt::LeftButton);
+        QVERIFY(!editor.isVisible());
+        QCOMPARE(readBytes(ini()), QByteArray("[Frame]\nFrameName=Keep\n"));
+        QCOMPARE(launcher.currentSettings().moviePath, before.moviePath);
+        QCOMPARE(control<QLabel>(&launcher, "FrameName")->text(), QStringLiteral("Keep"));
+    }
+
+    // A settings file that cannot be written: the report, the dialog still open, the launcher
+    // as it was, and the file whole.
+    void readOnlyFolderKeepsEverything()
+    {
+        const QByteArray original = "[Frame]\r\nFrameName=Old\r\n";
+        writeBytes(ini(), original);
+        TForm1 launcher;
+        TForm2 editor(&launcher);
+        editor.show();
+        control<QLineEdit>(&editor, "FrameName")->setText("New");
+        setReadOnly(true);
+        MessageRecorder messages;
+        QTest::mouseClick(control<QPushButton>(&editor, "SaveBtn"), Qt::LeftButton);
+        setReadOnly(false);
+        QCOMPARE(messages.texts(), QStringList{"Unable to write to " + ini() + "."});
+        QCOMPARE(messages.messages[0].kind, MessageKind::ErrorReport);
+        QVERIFY(editor.isVisible());
+        QCOMPARE(control<QLabel>(&launcher, "FrameName")->text(), QStringLiteral("Old"));
+        QCOMPARE(readBytes(ini()), original);
+    }
+
+    // A cover that cannot be loaded: its error, but the file written and the launcher updated;
+    // the dialog stays open.
+    void badCoverOnSave()
+    {
+        writeBytes(path("bad.jpg"), "not a picture");
+        TForm1 launcher;
+        TForm2 editor(&launcher);
+        editor.show();
+        control<QLineEdit>(&editor, "CoverPic")->setText(path("bad.jpg"));
+        control<QLineEdit>(&editor, "FrameName")->setText("New");
+        MessageRecorder messages;
+        QTest::mouseClick(control<QPushButton>(&editor, "SaveBtn"), Qt::LeftButton);
+        QCOMPARE(messages.texts().size(), 1);
+        QVERIFY(messages.texts()[0].startsWith("JPEG error #"));
+        QVERIFY(editor.isVisible());
+        QVERIFY(readBytes(ini()).contains("CoverPic=" + path("bad.jpg").toUtf8()));
+        QCOMPARE(control<QLabel>(&launcher, "FrameName")->text(), QStringLiteral("New"));
+    }
+
+    void coverNamingNoFileIsAccepted()
+    {
+        TForm1 launcher;
+        TForm2 editor(&launcher);
+        control<QLineEdit>(&editor, "CoverPic")->setText(path("none.jpg"));
+        MessageRecorder messages;
+        editor.SaveBtnClick();
+        QCOMPARE(messages.texts(), QStringList());
+        QCOMPARE(launcher.currentSettings().coverPic, path("none.jpg"));
+    }
+
+    void newTitleContinuesFromTheMarqueePosition()
+    {
+        TForm1 launcher;
+        launcher.Timer1Timer();
+        launcher.Timer1Timer();
+        QLabel* title = control<QLabel>(&launcher, "FrameName");
+        const int left = title->x();
+        TForm2 editor(&launcher);
+        control<QLineEdit>(&editor, "FrameName")->setText(QString::fromUtf8("新片名"));
+        editor.SaveBtnClick();
+        QCOMPARE(title->text(), QString::fromUtf8("新片名"));
+        QCOMPARE(control<QLabel>(&launcher, "FrameName_Shadow")->text(), QString::fromUtf8("新片名"));
+        QCOMPARE(title->x(), left);
+    }
+
+    void escapeLeavesTheDialogOpenAndEnterPressesTheFocusedButton()
+    {
+        writeBytes(ini(), "[Frame]\nFrameName=Keep\n");
+        TForm1 launcher;
+        TForm2 editor(&launcher);
+        editor.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&editor));
+        QTest::keyClick(&editor, Qt::Key_Escape);
+        QVERIFY(editor.isVisible());
+        QTest::keyClick(control<QLineEdit>(&editor, "FrameName"), Qt::Key_Return);
+        QVERIFY(editor.isVisible());
+        QCOMPARE(readBytes(ini()), QByteArray("[Frame]\nFrameName=Keep\n"));
+        QPushButton* discard = control<QPushButton>(&editor, "Button3");
+        discard->setFocus();
+        QTest::keyClick(discard, Qt::Key_Return);
+        QVERIFY(!editor.isVisible());
+        QCOMPARE(readBytes(ini()), QByteArray("[Frame]\nFrameName=Keep\n"));
+    }
+
+    // What the editor saves is what the next start shows, the cover included.
+    void saveThenRestartShowsTheSameState()
+    {
+        QTemporaryDir elsewhere;
+        const QString cover = elsewhere.filePath("poster.jpg");
+        writeBytes(cover, makeJpeg(20, 20, Qt::blue));
+        LauncherSettings saved;
+        {
+            TForm1 launcher;
+            TForm2 editor(&launcher);
+            control<QLineEdit>(&editor, "CoverPic")->setText(cover);
+            control<QLineEdit>(&editor, "FrameName")->setText(QString::fromUtf8("歸途"));
+            control<QLineEdit>(&editor, "MoviePath")->setText("movie with blank.avi");
+            control<QLineEdit>(&editor, "GDivX_FP")->setText("/usr/bin/player");
+            control<QCheckBox>(&editor, "PowerDVD")->setChecked(false);
+            editor.SaveBtnClick();
+            saved = launcher.currentSettings();
+            QVERIFY(control<PictureBox>(&launcher, "Cover")->hasPicture());
+        }
+        TForm1 restarted;
+        const LauncherSettings again = restarted.currentSettings();
+        QCOMPARE(again.coverPic, saved.coverPic);
+        QCOMPARE(again.frameName, saved.frameName);
+        QCOMPARE(again.moviePath, saved.moviePath);
+        QCOMPARE(again.gDivXPath, saved.gDivXPath);
+        QCOMPARE(again.powerDVD, false);
+        QVERIFY(control<PictureBox>(&restarted, "Cover")->hasPicture());
+    }
+
+    // The editor button opens the dialog modally and deletes it when it closes.
+    void editorButtonOpensAModalDialog()
+    {
+        TForm1 launcher;
+        launcher.show();
+        QPointer<QWidget> seen;
+        bool wasModal = false;
+        QTimer::singleShot(0, [&] {
+            seen = QApplication::activeModalWidget();
+            wasModal = seen && seen->isModal();
+            if (seen)
+                control<QPushButton>(seen, "SaveBtn")->click();
+        });
+        QTest::mouseClick(control<PictureButton>(&launcher, "IniEdit"), Qt::LeftButton);
+        QVERIFY(wasModal);
+        QVERIFY(seen.isNull()); // deleted
+        QVERIFY(QFile::exists(ini()));
+    }
+};
+
+LAUNCHER_TEST_MAIN(TestEditor)
+#include "tst_editor.moc"
