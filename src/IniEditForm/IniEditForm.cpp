@@ -5,7 +5,10 @@
 #include "OpenDialog.h"
 #include "ProgramFolder.h"
 
+#include <QCheckBox>
 #include <QKeyEvent>
+
+#include <algorithm>
 
 TForm2::TForm2(TForm1* launcher)
     : QDialog(launcher, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
@@ -20,6 +23,10 @@ TForm2::TForm2(TForm1* launcher)
     font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("sans-serif")});
     font.setPixelSize(11);
     setFont(font);
+    // The check boxes' labels are wider in this platform's fonts than the form allows for; the
+    // rows have room to their right, so the boxes grow rather than cut the player names off.
+    for (QCheckBox* box : {ui->PowerDVD, ui->GDivX, ui->WMP})
+        box->resize(std::max(box->width(), box->sizeHint().width()), box->height());
 
     connect(ui->CoverBrowseBtn, &QPushButton::clicked, this, &TForm2::CoverBrowseBtnClick);
     connect(ui->PowerDVD_Btn, &QPushButton::clicked, this, &TForm2::PowerDVD_BtnClick);

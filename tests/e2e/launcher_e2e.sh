@@ -1,0 +1,190 @@
+#!/usr/bin/env bash
+# The real launcher on a virtual X display, driven and watched through the X server only:
+# xdotool for input, screenshots for output.
+#
+#   launcher_e2e.sh <Launcher executable> <folder for the screenshots>
+set -uo pipefail
+
+launcher_exe=$1
+artefacts=$2
+mkdir -p "$artefacts"
+
+failures=0
+passes=0
+check() { # check <description> <command...>
+    local what=$1
+    shift
+    if "$@"; then
+        passes=$((passes + 1))
+        echo "ok: $what"
+    else
+        failures=$((failures + 1))
+        echo "FAIL: $what"
+    fi
+}
+
+work=$(mktemp -d)
+display=":$((200 + RANDOM % 300))"
+pids=()
+cleanup() {
+    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+pids+=($!)
+export DISPLAY=$display
+for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.05; done
+
+# The program folder: the launcher, its settings, a cover, recording players and a system pack.
+folder=$work/disc
+mkdir -p "$folder/System_Pack" "$work/runtime"
+chmod 700 "$work/runtime"
+cp "$launcher_exe" "$folder/Launcher"
+convert -size 301x319 xc:'rgb(220,40,40)' "$folder/cover.jpg"
+recorder='#!/bin/sh
+{ printf "%s\n" "$PWD" "$#"; for a in "$@"; do printf "%s\n" "$a"; done; } > "$0.tmp" && mv "$0.tmp" "$0.out"'
+for name in powerdvd gdivx wmp; do
+    printf '%s\n' "$recorder" > "$folder/$name.sh"
+    chmod +x "$folder/$name.sh"
+done
+printf '%s\n' "$recorder" > "$folder/System_Pack/systempack.exe"
+chmod +x "$folder/System_Pack/systempack.exe"
+ini=$'[Frame]\r\nFrameName=End to end 測試片名 with a long title\r\nMoviePath=My Movie.avi\r\nCoverPic=cover.jpg\r\n[Player]\r\nPowerDVD=1\r\nPowerDVD_Path=./powerdvd.sh\r\nGDivX=1\r\nGDivX_Path=./gdivx.sh\r\nWMP=1\r\nWMP_Path=./wmp.sh\r\n'
+printf '%s' "$ini" > "$folder/Launcher.ini"
+
+screenshot() { import -window root "$1" 2>/dev/null; }
+pixel() { # pixel <png> <x> <y>: "r,g,b"
+    convert "$1" -format '%[fx:int(255*p{'"$2"','"$3"'}.r)],%[fx:int(255*p{'"$2"','"$3"'}.g)],%[fx:int(255*p{'"$2"','"$3"'}.b)]' info:
+}
+near() { # near <r,g,b> <r,g,b> <tolerance>
+    local IFS=,
+    read -r r1 g1 b1 <<<"$1"
+    read -r r2 g2 b2 <<<"$2"
+    local d=$(( (r1-r2)*(r1-r2) + (g1-g2)*(g1-g2) + (b1-b2)*(b1-b2) ))
+    [ "$d" -le $(( $3 * $3 )) ]
+}
+window_of() { # window_of <pid>: the launcher window of that process
+    local id
+    for _ in $(seq 100); do
+        id=$(xdotool search --pid "$1" --name "Corvale DivX Launcher" 2>/dev/null | head -n 1)
+        [ -n "$id" ] && { echo "$id"; return 0; }
+        sleep 0.05
+    done
+    return 1
+}
+geometry() { # geometry <window>: "x y w h"
+    eval "$(xdotool getwindowgeometry --shell "$1")"
+    echo "$X $Y $WIDTH $HEIGHT"
+}
+wait_for() { for _ in $(seq 100); do [ -e "$1" ] && return 0; sleep 0.05; done; return 1; }
+click_at() { xdotool mousemove "$1" "$2" click 1; }
+start_launcher() {
+    (cd / && XDG_RUNTIME_DIR=$work/runtime exec "$folder/Launcher" >"$work/launcher.log" 2>&1) &
+    launcher_pid=$!
+    pids+=("$launcher_pid")
+    window=$(window_of "$launcher_pid")
+}
+
+# --- Without a window manager ------------------------------------------------------------
+start_launcher
+check "the window appears" test -n "$window"
+sleep 0.5
+check "the window is at 200, 130 and 582 x 496" test "$(geometry "$window")" = "200 130 582 496"
+
+screenshot "$work/first.png"
+root_colour=$(pixel "$work/first.png" 5 5)
+check "the green bottom-left corner is a hole" near "$(pixel "$work/first.png" 201 624)" "$root_colour" 0
+check "the green bottom-right corner is a hole" near "$(pixel "$work/first.png" 778 624)" "$root_colour" 0
+check "the two columns beyond the skin are holes" near "$(pixel "$work/first.png" 781 140)" "$root_colour" 0
+check "the skin is shown" bash -c "! [ '$(pixel "$work/first.png" 500 140)' = '$root_colour' ]"
+check "the cover shows its colours" near "$(pixel "$work/first.png" $((200 + 170)) $((130 + 210)))" "220,40,40" 20
+convert "$work/first.png" -crop 393x38+327+556 +repage "$work/strip1.png"
+sleep 1.2
+screenshot "$work/second.png"
+convert "$work/second.png" -crop 393x38+327+556 +repage "$work/strip2.png"
+check "the title strip scrolls" bash -c "! cmp -s <(convert '$work/strip1.png' rgb:-) <(convert '$work/strip2.png' rgb:-)"
+convert "$work/first.png" -crop 582x496+200+130 +repage "$artefacts/e2e-launcher.png"
+
+# Player buttons and the system pack.
+for entry in "powerdvd 80" "gdivx 128" "wmp 176"; do
+    set -- $entry
+    rm -f "$folder/$1.sh.out"
+    click_at $((200 + 454)) $((130 + $2))
+    check "the $1 button starts its player" wait_for "$folder/$1.sh.out"
+done
+check "WMP got the movie path as one argument" \
+    test "$(sed -n 2,3p "$folder/wmp.sh.out" | tr '\n' '|')" = "1|My Movie.avi|"
+check "the players run in the program folder" test "$(sed -n 1p "$folder/gdivx.sh.out")" = "$folder"
+check "PowerDVD got the list file" test "$(sed -n 3p "$folder/powerdvd.sh.out")" = "$work/runtime/Divx.m3u"
+check "the list file holds the movie" test "$(cat "$work/runtime/Divx.m3u")" = "$folder/My Movie.avi"
+rm -f "$folder/System_Pack/systempack.exe.out"
+click_at $((200 + 454)) $((130 + 314))
+check "the system pack button runs its setup" wait_for "$folder/System_Pack/systempack.exe.out"
+check "the setup gets no argument" test "$(sed -n 2p "$folder/System_Pack/systempack.exe.out")" = "0"
+
+# The editor: open, save without change, compare the bytes written.
+click_at $((200 + 454)) $((130 + 366))
+editor=""
+for _ in $(seq 100); do
+    editor=$(xdotool search --name "INI 編輯器" 2>/dev/null | head -n 1)
+    [ -n "$editor" ] && break
+    sleep 0.05
+done
+check "the editor opens" test -n "$editor"
+sleep 0.5
+read -r ex ey _ _ <<<"$(geometry "$editor")"
+check "the editor is at 365, 109" test "$ex $ey" = "365 109"
+screenshot "$work/editor.png"
+convert "$work/editor.png" -crop 445x547+365+109 +repage "$artefacts/e2e-editor.png"
+click_at $((ex + 176 + 64)) $((ey + 511 + 12))
+sleep 0.5
+expected=$'[Frame]\r\nFrameName=End to end 測試片名 with a long title\r\nMoviePath=My Movie.avi\r\nCoverPic='"$folder"$'/cover.jpg\r\n[Player]\r\nPowerDVD=1\r\nPowerDVD_Path=./powerdvd.sh\r\nGDivX=1\r\nGDivX_Path=./gdivx.sh\r\nWMP=1\r\nWMP_Path=./wmp.sh\r\n'
+check "saving writes the expected bytes" cmp -s "$folder/Launcher.ini" <(printf '%s' "$expected")
+check "the editor closes after saving" bash -c "! xdotool search --name 'INI 編輯器' >/dev/null 2>&1"
+
+# Dragging the skin moves the window, with nothing but the launcher itself.
+xdotool mousemove 500 150 mousedown 1 mousemove 540 170 mousemove 600 200 mouseup 1
+sleep 0.3
+check "dragging without a window manager moves the window" \
+    test "$(geometry "$window")" = "300 180 582 496"
+xdotool mousemove 500 200 mousedown 3 mousemove 560 260 mouseup 3
+sleep 0.3
+check "a right-button drag does not move it" test "$(geometry "$window")" = "300 180 582 496"
+
+# Closing.
+click_at $((300 + 560)) $((180 + 24))
+status=timeout
+for _ in $(seq 100); do
+    if ! kill -0 "$launcher_pid" 2>/dev/null; then
+        wait "$launcher_pid"
+        status=$?
+        break
+    fi
+    sleep 0.05
+done
+check "the close button ends the program with code 0" test "$status" = "0"
+
+# --- With a window manager ---------------------------------------------------------------
+openbox --sm-disable >/dev/null 2>&1 &
+pids+=($!)
+sleep 1
+start_launcher
+sleep 0.5
+read -r wx wy _ _ <<<"$(geometry "$window")"
+xdotool mousemove $((wx + 300)) $((wy + 20)) mousedown 1
+sleep 0.2
+xdotool mousemove $((wx + 330)) $((wy + 40))
+sleep 0.1
+xdotool mousemove $((wx + 380)) $((wy + 70))
+sleep 0.2
+xdotool mouseup 1
+sleep 0.3
+read -r nx ny _ _ <<<"$(geometry "$window")"
+check "dragging with a window manager moves the window ($wx,$wy -> $nx,$ny)" \
+    test "$((nx - wx)) $((ny - wy))" = "80 50"
+kill "$launcher_pid" 2>/dev/null
+
+echo "$passes passed, $failures failed"
+[ "$failures" -eq 0 ]
