@@ -226,6 +226,37 @@ private slots:
         QCOMPARE(control<QLabel>(&launcher, "FrameName")->text(), QStringLiteral("New"));
     }
 
+    // Another program replaced the file while the editor was open: the save goes into the new
+    // file and keeps what only it holds.
+    void fileReplacedWhileTheEditorIsOpen()
+    {
+        writeBytes(ini(), "[Frame]\nFrameName=Old\n");
+        TForm1 launcher;
+        TForm2 editor(&launcher);
+        QFile::remove(ini());
+        writeBytes(ini(), "; replaced\n[Player]\nNote=from the other program\n");
+        editor.SaveBtnClick();
+        const QByteArray saved = readBytes(ini());
+        QVERIFY(saved.startsWith("; replaced\n[Player]\nNote=from the other program\n"));
+        QVERIFY(saved.contains("\n[Frame]\nMoviePath=\nFrameName=Old\n"));
+    }
+
+    // The settings file is a link (to a shared copy, say): the save goes through it and the
+    // link stays.
+    void settingsFileBehindALink()
+    {
+        QTemporaryDir shared;
+        const QString target = shared.filePath("shared.ini");
+        writeBytes(target, "[Frame]\nFrameName=Shared\n");
+        QVERIFY(QFile::link(target, ini()));
+        TForm1 launcher;
+        TForm2 editor(&launcher);
+        control<QLineEdit>(&editor, "FrameName")->setText("Changed");
+        editor.SaveBtnClick();
+        QVERIFY(QFileInfo(ini()).isSymLink());
+        QVERIFY(readBytes(target).contains("FrameName=Changed\n"));
+    }
+
     void coverNamingNoFileIsAccepted()
     {
         TForm1 launcher;

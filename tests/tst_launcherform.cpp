@@ -216,6 +216,21 @@ private slots:
         QCOMPARE(messages.messages.size(), 1);
     }
 
+    // The cover's bytes are read when it is loaded: a file deleted before the first paint still
+    // shows, with no error.
+    void coverDeletedBeforeTheFirstPaint()
+    {
+        writeBytes(path("cover.jpg"), makeJpeg(12, 12, Qt::red));
+        writeBytes(path("Launcher.ini"), "[Frame]\nCoverPic=cover.jpg\n");
+        MessageRecorder messages;
+        TForm1 form;
+        QFile::remove(path("cover.jpg"));
+        const QImage painted = Window(&form).get<PictureBox>("Cover")->grab().toImage();
+        QCoreApplication::processEvents();
+        QCOMPARE(messages.texts(), QStringList());
+        QVERIFY(painted.pixelColor(150, 150).red() > 200);
+    }
+
     void fullStopRule_data()
     {
         QTest::addColumn<QString>("message");

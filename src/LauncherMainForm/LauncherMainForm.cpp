@@ -70,16 +70,16 @@ TForm1::TForm1(QWidget* parent)
     Timer1->setObjectName(QStringLiteral("Timer1"));
     applyLook();
 
-    connect(ui->CloseBtn, &QAbstractButton::clicked, this, &TForm1::CloseBtnClick);
-    connect(ui->PowerDVD, &QAbstractButton::clicked, this, &TForm1::PowerDVDClick);
-    connect(ui->GDivX, &QAbstractButton::clicked, this, &TForm1::GDivXClick);
-    connect(ui->WMP, &QAbstractButton::clicked, this, &TForm1::WMPClick);
-    connect(ui->SystemPack, &QAbstractButton::clicked, this, &TForm1::SystemPackClick);
-    connect(ui->IniEdit, &QAbstractButton::clicked, this, &TForm1::BitBtn2Click);
-    connect(ui->Image2, &PictureBox::mousePressed, this, &TForm1::Image2MouseDown);
+    connect(ui->CloseBtn, &QAbstractButton::clicked, this, guard(this, &TForm1::CloseBtnClick));
+    connect(ui->PowerDVD, &QAbstractButton::clicked, this, guard(this, &TForm1::PowerDVDClick));
+    connect(ui->GDivX, &QAbstractButton::clicked, this, guard(this, &TForm1::GDivXClick));
+    connect(ui->WMP, &QAbstractButton::clicked, this, guard(this, &TForm1::WMPClick));
+    connect(ui->SystemPack, &QAbstractButton::clicked, this, guard(this, &TForm1::SystemPackClick));
+    connect(ui->IniEdit, &QAbstractButton::clicked, this, guard(this, &TForm1::BitBtn2Click));
+    connect(ui->Image2, &PictureBox::mousePressed, this, guard(this, &TForm1::Image2MouseDown));
     connect(ui->Image2, &PictureBox::mouseMoved, this, &TForm1::followDrag);
     connect(ui->Image2, &PictureBox::mouseReleased, this, [this] { FDragOffset.reset(); });
-    connect(Timer1, &QTimer::timeout, this, &TForm1::Timer1Timer);
+    connect(Timer1, &QTimer::timeout, this, guard(this, &TForm1::Timer1Timer));
 
     applyShapes();
     LauncherApplication::guarded([this] { FormCreate(); });

@@ -1,6 +1,7 @@
 #include "PictureBox.h"
 
 #include "JpegImage.h"
+#include "LauncherApplication.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -35,10 +36,12 @@ void PictureBox::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     if (jpegPicture) {
-        // The first paint decodes; a decoding error is raised from here, once.
-        const QImage& image = jpegPicture->bitmap();
-        if (image.isNull())
+        // The first paint decodes; a decoding error comes from here, once.
+        const QImage* decoded = nullptr;
+        LauncherApplication::guardedPaint(this, [&] { decoded = &jpegPicture->bitmap(); });
+        if (!decoded || decoded->isNull())
             return;
+        const QImage& image = *decoded;
         if (stretched)
             painter.drawImage(rect(), image);
         else

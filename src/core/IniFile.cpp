@@ -222,16 +222,6 @@ QByteArray encodeFor(const QByteArray& file, const QString& value)
     return value.toUtf8();
 }
 
-// The stored value of a key, blanks removed, or nothing when the key or its section is missing.
-std::optional<QByteArrayView> rawValue(const QByteArray& data, const QString& section,
-                                       const QString& key)
-{
-    const Location found = locate(data, section.toUtf8(), key.toUtf8());
-    if (!found.keyFound)
-        return std::nullopt;
-    return found.value;
-}
-
 int hexDigit(char c)
 {
     if (c >= '0' && c <= '9')
@@ -313,29 +303,61 @@ QString decodeIniText(QByteArrayView bytes)
     return QString::fromLocal8Bit(bytes);
 }
 
+std::optional<QByteArray> iniValue(const QByteArray& file, QByteArrayView section,
+                                   QByteArrayView key)
+{
+    const Location found = locate(file, section, key);
+    if (!found.keyFound)
+        return std::nullopt;
+    QByteArrayView text = unquoted(found.value);
+    if (text.size() > TIniFile::maxValueLength)
+        text = cutAtCharacter(text, TIniFile::maxValueLength);
+    return text.toByteArray();
+}
+
+QByteArray iniWithValue(const QByteArray& file, QByteArrayView section, QByteArrayView key,
+                        QByteArrayView value)
+{
+    const QByteArray newLine = key.toByteArray() + '=' + value.toByteArray();
+    const QByteArray lineEnd = lineEndOf(file);
+    const Location found = locate(file, section, key);
+    const QByteArrayView bytes(file);
+
+    QByteArray result;
+    result.reserve(file.size() + newLine.size() + section.size() + 8);
+    if (found.keyFound) {
+        result.append(bytes.first(found.keyLine.begin));
+        result.append(newLine);
+        result.append(bytes.sliced(found.keyLine.end));
+    } else if (found.sectionFound) {
+        result.append(bytes.first(found.insertAt));
+        if (found.insertAfterUnterminated)
+            result.append(lineEnd);
+        result.append(newLine).append(lineEnd);
+        result.append(bytes.sliced(found.insertAt));
+    } else {
+        result.append(file);
+        if (!file.isEmpty() && !file.endsWith('\n') && !file.endsWith('\r') && file != utf8Bom)
+            result.append(lineEnd);
+        result.append('[').append(section).append(']').append(lineEnd);
+        result.append(newLine).append(lineEnd);
+    }
+    return result;
+}
+
 QString TIniFile::ReadString(const QString& section, const QString& key,
                              const QString& defaultValue) const
 {
-    const QByteArray data = readFile(path);
-    const auto value = rawValue(data, section, key);
-    if (!value)
-        return defaultValue;
-    QByteArrayView text = unquoted(*value);
-    if (text.size() > maxValueLength)
-        text = cutAtCharacter(text, maxValueLength);
-    return decodeIniText(text);
+    const auto value = iniValue(readFile(path), section.toUtf8(), key.toUtf8());
+    return value ? decodeIniText(*value) : defaultValue;
 }
 
 bool TIniFile::ReadBool(const QString& section, const QString& key, bool defaultValue) const
 {
-    const QByteArray data = readFile(path);
-    const auto value = rawValue(data, section, key);
+    const auto value = iniValue(readFile(path), section.toUtf8(), key.toUtf8());
     if (!value)
         return defaultValue;
-    QByteArrayView text = unquoted(*value);
-    if (text.size() > maxValueLength)
-        text = text.first(maxValueLength);
-    const auto number = parseIniInteger(text);
+    const auto number = parseIniInteger(*value);
     return number ? *number != 0 : defaultValue;
 }
 
@@ -344,36 +366,9 @@ void TIniFile::WriteString(const QString& section, const QString& key, const QSt
     bool readable = false;
     const QByteArray data = readFile(path, &readable);
     // A file we cannot read cannot be rewritten without losing what it holds.
-    if (!readable)
-        throw LauncherError(QStringLiteral("Unable to write to %1").arg(path));
-
-    const QByteArray sectionName = section.toUtf8();
-    const QByteArray keyName = key.toUtf8();
-    const QByteArray newLine = keyName + '=' + encodeFor(data, value);
-    const QByteArray lineEnd = lineEndOf(data);
-    const Location found = locate(data, sectionName, keyName);
-
-    QByteArray result;
-    result.reserve(data.size() + newLine.size() + sectionName.size() + 8);
-    if (found.keyFound) {
-        result.append(QByteArrayView(data).first(found.keyLine.begin));
-        result.append(newLine);
-        result.append(QByteArrayView(data).sliced(found.keyLine.end));
-    } else if (found.sectionFound) {
-        result.append(QByteArrayView(data).first(found.insertAt));
-        if (found.insertAfterUnterminated)
-            result.append(lineEnd);
-        result.append(newLine).append(lineEnd);
-        result.append(QByteArrayView(data).sliced(found.insertAt));
-    } else {
-        result.append(data);
-        if (!data.isEmpty() && !data.endsWith('\n') && !data.endsWith('\r') && data != utf8Bom)
-            result.append(lineEnd);
-        result.append('[').append(sectionName).append(']').append(lineEnd);
-        result.append(newLine).append(lineEnd);
-    }
-
-    if (!writeFileAtomically(path, result))
+    if (!readable ||
+        !writeFileAtomically(path, iniWithValue(data, section.toUtf8(), key.toUtf8(),
+                                                encodeFor(data, value))))
         throw LauncherError(QStringLiteral("Unable to write to %1").arg(path));
 }
 

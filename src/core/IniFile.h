@@ -50,6 +50,17 @@ private:
     QString path;
 };
 
+// The rules above on a file's bytes, without the file.
+//
+// The value of `key` in `section` as reading returns it (blanks and enclosing quotes removed,
+// at most maxValueLength bytes), or nothing when the key or its section is missing.
+std::optional<QByteArray> iniValue(const QByteArray& file, QByteArrayView section,
+                                   QByteArrayView key);
+
+// The file's bytes with `key` in `section` set to `value`, every other byte kept.
+QByteArray iniWithValue(const QByteArray& file, QByteArrayView section, QByteArrayView key,
+                        QByteArrayView value);
+
 // Reads an integer as the flags of a settings file hold it: after leading blanks, decimal with an
 // optional sign, or hexadecimal without a sign after "$", "x", "X", "0x" or "0X". Decimal values
 // outside the 32-bit range, more than eight hexadecimal digits after leading zeros, and any other

@@ -34,7 +34,8 @@ bool LauncherApplication::notify(QObject* receiver, QEvent* event)
     try {
         return QApplication::notify(receiver, event);
     } catch (...) {
-        reportCurrentError(receiver, event);
+        reportCurrentError(event->type() == QEvent::Paint ? qobject_cast<QWidget*>(receiver)
+                                                          : nullptr);
     }
     return true;
 }
@@ -48,13 +49,21 @@ void LauncherApplication::guarded(const std::function<void()>& work)
     }
 }
 
-void LauncherApplication::reportCurrentError(QObject* receiver, QEvent* event)
+void LauncherApplication::guardedPaint(QWidget* widget, const std::function<void()>& work)
+{
+    try {
+        work();
+    } catch (...) {
+        reportCurrentError(widget);
+    }
+}
+
+void LauncherApplication::reportCurrentError(QWidget* painting)
 {
     const QString message = currentErrorMessage();
-    if (event && event->type() == QEvent::Paint) {
+    if (painting) {
         // A modal box opened from inside a paint would paint re-entrantly; show it afterwards.
-        QPointer<QWidget> widget = qobject_cast<QWidget*>(receiver);
-        QTimer::singleShot(0, [message, widget] {
+        QTimer::singleShot(0, [message, widget = QPointer<QWidget>(painting)] {
             showErrorReport(message);
             if (widget)
                 widget->update();

@@ -4,9 +4,13 @@
 
 #include <functional>
 
-// The application object. Its guard catches an error raised by any event handler where the
-// event is delivered, shows the standard error report, and lets the event loop (or the loop of
-// a modal dialog) go on. Handlers themselves catch nothing.
+// The application object and its guard. An error raised by an event handler is caught where the
+// handler is entered, shown in the standard error report, and the event loop (or the loop of a
+// modal dialog) goes on. Handlers themselves catch nothing.
+//
+// Qt's own code is built without exception support, so an error must never travel through it:
+// each handler is entered through guard() (at its connection, at the creation of a window, at
+// a control's paint). notify() catches whatever might still escape, as a last line.
 class LauncherApplication : public QApplication
 {
     Q_OBJECT
@@ -16,12 +20,26 @@ public:
 
     bool notify(QObject* receiver, QEvent* event) override;
 
-    // Runs one piece of work under the same guard: the creation handler of a window uses it, so
-    // that an error there is reported and creation still completes.
+    // Runs one piece of work under the guard: an error it raises is reported, and the caller
+    // goes on.
     static void guarded(const std::function<void()>& work);
 
-    // Reports the error that is being handled (call only from inside a catch block). A report
-    // raised while painting is shown once the paint has finished, never from inside it; the
-    // widget that failed is then painted again with what it could draw.
-    static void reportCurrentError(QObject* receiver = nullptr, QEvent* event = nullptr);
+    // The same for work done while `widget` paints: the report is shown once the paint has
+    // finished, never from inside it, and the widget is then painted again with what it could
+    // draw.
+    static void guardedPaint(QWidget* widget, const std::function<void()>& work);
+
+    // Reports the error that is being handled (call only from inside a catch block); when
+    // `painting` is set, after the paint of that widget.
+    static void reportCurrentError(QWidget* painting = nullptr);
 };
+
+// A handler of `object` wrapped to run under the guard, for connecting to a signal:
+//     connect(ui->CloseBtn, &QAbstractButton::clicked, this, guard(this, &TForm1::CloseBtnClick));
+template <typename Object, typename... Args>
+auto guard(Object* object, void (Object::*handler)(Args...))
+{
+    return [object, handler](Args... args) {
+        LauncherApplication::guarded([&] { (object->*handler)(args...); });
+    };
+}

@@ -80,8 +80,10 @@ geometry() { # geometry <window>: "x y w h"
 }
 wait_for() { for _ in $(seq 100); do [ -e "$1" ] && return 0; sleep 0.05; done; return 1; }
 click_at() { xdotool mousemove "$1" "$2" click 1; }
+runs=0
 start_launcher() {
-    (cd / && XDG_RUNTIME_DIR=$work/runtime exec "$folder/Launcher" >"$work/launcher.log" 2>&1) &
+    runs=$((runs + 1))
+    (cd / && XDG_RUNTIME_DIR=$work/runtime exec "$folder/Launcher" >"$artefacts/e2e-launcher-$runs.log" 2>&1) &
     launcher_pid=$!
     pids+=("$launcher_pid")
     window=$(window_of "$launcher_pid")
