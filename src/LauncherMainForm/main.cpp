@@ -12,8 +12,8 @@ int main(int argc, char** argv)
     std::signal(SIGXFSZ, SIG_IGN);
 
     LauncherApplication app(argc, argv);
-    QIcon icon(QStringLiteral(":/icon.ico"));
-    icon.addFile(QStringLiteral(":/icon-32.png"));
+    // The icon's PNG sizes: PNG needs no image plugin to be loaded at start-up.
+    QIcon icon(QStringLiteral(":/icon-32.png"));
     icon.addFile(QStringLiteral(":/icon-64.png"));
     app.setWindowIcon(icon);
     try {

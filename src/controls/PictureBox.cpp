@@ -3,6 +3,7 @@
 #include "JpegImage.h"
 #include "LauncherApplication.h"
 
+#include <QFile>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -21,6 +22,14 @@ void PictureBox::setJpeg(std::shared_ptr<JpegImage> jpeg)
 {
     jpegPicture = std::move(jpeg);
     update();
+}
+
+void PictureBox::setJpegFile(const QString& fileName)
+{
+    jpegFileName = fileName;
+    QFile file(fileName);
+    if (file.open(QIODevice::ReadOnly))
+        setJpeg(std::make_shared<JpegImage>(file.readAll()));
 }
 
 void PictureBox::setStretch(bool on)

@@ -16,6 +16,7 @@ class PictureBox : public QWidget
     Q_OBJECT
     Q_PROPERTY(QPixmap picture READ picture WRITE setPicture)
     Q_PROPERTY(bool stretch READ stretch WRITE setStretch)
+    Q_PROPERTY(QString jpegFile READ jpegFile WRITE setJpegFile)
 
 public:
     explicit PictureBox(QWidget* parent = nullptr);
@@ -27,6 +28,11 @@ public:
     // Shows `jpeg` instead of the fixed picture; the control keeps its own reference to it.
     void setJpeg(std::shared_ptr<JpegImage> jpeg);
     const std::shared_ptr<JpegImage>& jpeg() const { return jpegPicture; }
+
+    // Shows the JPEG picture of a file (a resource of the program, say), decoded by the same
+    // route as the cover and only when first painted.
+    QString jpegFile() const { return jpegFileName; }
+    void setJpegFile(const QString& fileName);
 
     bool stretch() const { return stretched; }
     void setStretch(bool on);
@@ -48,5 +54,6 @@ protected:
 private:
     QPixmap pixmap;
     std::shared_ptr<JpegImage> jpegPicture;
+    QString jpegFileName;
     bool stretched = false;
 };

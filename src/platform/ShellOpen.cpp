@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QUrl>
 
+#include <dlfcn.h>
+
 #include <cerrno>
 #include <algorithm>
 #include <csignal>
@@ -159,17 +161,49 @@ int spawnDetached(const QByteArray& program, const QByteArray& argument, bool wi
     return ShellResult::Success;
 }
 
+// GIO is loaded the first time a document is opened rather than when the launcher starts: the
+// libraries it brings would otherwise add to every start-up.
+struct Gio
+{
+    decltype(&g_app_info_launch_default_for_uri) launchDefaultForUri = nullptr;
+    decltype(&g_io_error_quark) ioErrorQuark = nullptr;
+    decltype(&g_error_free) errorFree = nullptr;
+};
+
+const Gio* gio()
+{
+    static const Gio loaded = [] {
+        Gio symbols;
+        void* library = ::dlopen("libgio-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
+        if (!library)
+            return symbols;
+        symbols.launchDefaultForUri = reinterpret_cast<decltype(symbols.launchDefaultForUri)>(
+            ::dlsym(library, "g_app_info_launch_default_for_uri"));
+        symbols.ioErrorQuark =
+            reinterpret_cast<decltype(symbols.ioErrorQuark)>(::dlsym(library, "g_io_error_quark"));
+        symbols.errorFree =
+            reinterpret_cast<decltype(symbols.errorFree)>(::dlsym(library, "g_error_free"));
+        return symbols;
+    }();
+    return loaded.launchDefaultForUri && loaded.ioErrorQuark && loaded.errorFree ? &loaded
+                                                                                 : nullptr;
+}
+
 // Opens a file that cannot be run with the desktop's preferred application for it.
 int openWithDesktop(const QByteArray& path)
 {
+    const Gio* library = gio();
+    if (!library)
+        return ShellResult::NoAssociation;
     const QByteArray uri = QUrl::fromLocalFile(QFile::decodeName(path)).toEncoded();
     GError* error = nullptr;
-    if (g_app_info_launch_default_for_uri(uri.constData(), nullptr, &error))
+    if (library->launchDefaultForUri(uri.constData(), nullptr, &error))
         return ShellResult::Success;
     int code = ShellResult::NoAssociation;
-    if (error && error->domain == G_IO_ERROR && error->code == G_IO_ERROR_NOT_FOUND)
+    if (error && error->domain == library->ioErrorQuark() && error->code == G_IO_ERROR_NOT_FOUND)
         code = ShellResult::FileNotFound;
-    g_clear_error(&error);
+    if (error)
+        library->errorFree(error);
     return code;
 }
 
