@@ -21,7 +21,8 @@ TForm2::TForm2(TForm1* launcher)
     setFixedSize(445, 547);
     move(365, 109);
     QFont font;
-    font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("sans-serif")});
+    font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("WenQuanYi Micro Hei"),
+                      QStringLiteral("sans-serif")});
     font.setPixelSize(11);
     setFont(font);
     // The check boxes' labels are wider in this platform's fonts than the form allows for; the

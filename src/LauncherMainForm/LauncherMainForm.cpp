@@ -27,12 +27,18 @@ namespace {
 // The colour of the skin that is cut out of the window: pure green.
 constexpr quint32 skinKeyColour = 0x00FF00;
 
-// Fonts are asked for by their Windows names first, then by a family every desktop has; Chinese
-// characters come from the system's fallback font.
+// Fonts are asked for by their Windows names first. Where those are missing (as on most Linux
+// desktops) the Chinese font the launcher installs comes next: it has Latin letters too, so the
+// whole window is drawn from one font file, which starts faster and takes less memory than
+// mixing a Latin font with a Chinese fallback. A family every desktop has comes last.
 QFont fontFor(const QString& family, const QString& fallback, int pixelSize, bool bold = false)
 {
     QFont font;
-    font.setFamilies({family, fallback});
+    const bool monospace = fallback == QStringLiteral("monospace");
+    font.setFamilies({family,
+                      monospace ? QStringLiteral("WenQuanYi Micro Hei Mono")
+                                : QStringLiteral("WenQuanYi Micro Hei"),
+                      fallback});
     font.setPixelSize(pixelSize);
     font.setBold(bold);
     return font;
