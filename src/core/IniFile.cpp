@@ -170,7 +170,8 @@ QByteArray lineEndOf(const QByteArray& data)
 bool isValidUtf8(QByteArrayView bytes)
 {
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    (void)decoder.decode(bytes);
+    // decode() converts only when its result becomes a string.
+    const QString decoded = decoder.decode(bytes);
     return !decoder.hasError();
 }
 
