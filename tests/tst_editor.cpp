@@ -112,9 +112,7 @@ private slots:
         TForm1 launcher;
         TForm2 editor(&launcher);
         editor.SaveBtnClick();
-        QByteArray expected = fixture("windows-edited.saved.ini");
-        expected.replace("@FOLDER@", QFile::encodeName(folder->path()));
-        QCOMPARE(readBytes(ini()), expected);
+        QCOMPARE(readBytes(ini()), fixture("windows-edited.saved.ini"));
     }
 
     void uncheckingWmpDisablesItsButtonAndWrites0()
@@ -222,7 +220,7 @@ private slots:
         QCOMPARE(messages.texts().size(), 1);
         QVERIFY(messages.texts()[0].startsWith("JPEG error #"));
         QVERIFY(editor.isVisible());
-        QVERIFY(readBytes(ini()).contains("CoverPic=" + path("bad.jpg").toUtf8()));
+        QVERIFY(readBytes(ini()).contains("\nCoverPic=bad.jpg\n"));
         QCOMPARE(control<QLabel>(&launcher, "FrameName")->text(), QStringLiteral("New"));
     }
 
@@ -255,6 +253,45 @@ private slots:
         editor.SaveBtnClick();
         QVERIFY(QFileInfo(ini()).isSymLink());
         QVERIFY(readBytes(target).contains("FrameName=Changed\n"));
+    }
+
+    // Files on the medium are stored relative to it, so that it works wherever it is mounted;
+    // files elsewhere keep their full path.
+    void pathsOnTheMediumAreStoredRelative_data()
+    {
+        QTest::addColumn<QByteArray>("edit");
+        QTest::addColumn<QString>("typed"); // "@" stands for the program folder
+        QTest::addColumn<QByteArray>("stored");
+        QTest::newRow("cover in the folder") << QByteArray("CoverPic") << "@/cover.jpg"
+                                             << QByteArray("CoverPic=cover.jpg");
+        QTest::newRow("movie in a subfolder") << QByteArray("MoviePath") << "@/movies/a b.avi"
+                                              << QByteArray("MoviePath=movies/a b.avi");
+        QTest::newRow("player in the folder keeps off PATH")
+            << QByteArray("WMP_FP") << "@/play.sh" << QByteArray("WMP_Path=./play.sh");
+        QTest::newRow("player elsewhere stays absolute")
+            << QByteArray("GDivX_FP") << "/usr/bin/xdg-open" << QByteArray("GDivX_Path=/usr/bin/xdg-open");
+        QTest::newRow("relative stays as typed") << QByteArray("MoviePath") << "x/../y.avi"
+                                                 << QByteArray("MoviePath=x/../y.avi");
+        QTest::newRow("a folder that only starts like it stays absolute")
+            << QByteArray("CoverPic") << "@x/cover.jpg" << QByteArray("CoverPic=@x/cover.jpg");
+    }
+
+    void pathsOnTheMediumAreStoredRelative()
+    {
+        QFETCH(QByteArray, edit);
+        QFETCH(QString, typed);
+        QFETCH(QByteArray, stored);
+        const QByteArray folderBytes = QFile::encodeName(folder->path());
+        typed.replace(u'@', folder->path());
+        stored.replace('@', folderBytes);
+        TForm1 launcher;
+        TForm2 editor(&launcher);
+        control<QLineEdit>(&editor, edit.constData())->setText(typed);
+        editor.SaveBtnClick();
+        QVERIFY2(readBytes(ini()).contains("\n" + stored + "\n"), readBytes(ini()).constData());
+        // The launcher keeps the path as typed.
+        TForm2 reopened(&launcher);
+        QCOMPARE(control<QLineEdit>(&reopened, edit.constData())->text(), typed);
     }
 
     void coverNamingNoFileIsAccepted()

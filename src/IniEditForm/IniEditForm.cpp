@@ -109,12 +109,21 @@ LauncherSettings TForm2::editedSettings() const
 void TForm2::SaveBtnClick()
 {
     const LauncherSettings edited = editedSettings();
+    // Files on the medium are stored relative to it, so the settings still fit when the medium
+    // is mounted elsewhere; the launcher keeps the paths as typed, which name the same files.
+    const QString folder = programFolder();
+    LauncherSettings stored = edited;
+    stored.moviePath = portableSettingsPath(folder, edited.moviePath, false);
+    stored.coverPic = portableSettingsPath(folder, edited.coverPic, false);
+    stored.powerDVDPath = portableSettingsPath(folder, edited.powerDVDPath, true);
+    stored.gDivXPath = portableSettingsPath(folder, edited.gDivXPath, true);
+    stored.wmpPath = portableSettingsPath(folder, edited.wmpPath, true);
     // A failed write raises here: the launcher is not updated and the dialog stays open.
-    writeLauncherSettings(settingsFilePath(), edited);
+    writeLauncherSettings(settingsFilePath(), stored);
     FLauncher->applySettings(edited);
     // The cover is found as the next start will find it, so a relative path typed here shows
     // the same picture now as after a restart.
-    FLauncher->LoadCover(coverPathFor(programFolder(), edited.coverPic));
+    FLauncher->LoadCover(coverPathFor(folder, edited.coverPic));
     close();
 }
 

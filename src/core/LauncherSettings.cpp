@@ -3,6 +3,7 @@
 #include "IniFile.h"
 #include "ProgramFolder.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 namespace {
@@ -48,6 +49,27 @@ void writeLauncherSettings(const QString& iniPath, const LauncherSettings& setti
     ini.WriteString(player, QStringLiteral("GDivX_Path"), settings.gDivXPath);
     ini.WriteBool(player, QStringLiteral("WMP"), settings.wmp);
     ini.WriteString(player, QStringLiteral("WMP_Path"), settings.wmpPath);
+}
+
+QString portableSettingsPath(const QString& programFolder, const QString& path, bool isProgram)
+{
+    if (!path.startsWith(u'/'))
+        return path;
+    QStringList folders{QDir::cleanPath(programFolder), QFileInfo(programFolder).canonicalFilePath()};
+    const QString settings = QFileInfo(programFolder + QStringLiteral("Launcher.ini")).canonicalFilePath();
+    if (!settings.isEmpty())
+        folders.append(QFileInfo(settings).absolutePath());
+    const QString canonical = QFileInfo(path).canonicalFilePath();
+    for (const QString& candidate : {QDir::cleanPath(path), canonical}) {
+        for (const QString& folder : folders) {
+            if (folder.isEmpty() || candidate.isEmpty() || !candidate.startsWith(folder + u'/'))
+                continue;
+            const QString relative = candidate.mid(folder.size() + 1);
+            return isProgram && !relative.contains(u'/') ? QStringLiteral("./") + relative
+                                                         : relative;
+        }
+    }
+    return path;
 }
 
 QString nativeSettingsPath(const QString& programFolder, const QString& path)

@@ -34,6 +34,12 @@ void writeLauncherSettings(const QString& iniPath, const LauncherSettings& setti
 // separators is read with "/" where only that form names an existing file.
 QString coverPathFor(const QString& programFolder, const QString& coverPic);
 
+// A path as the editor stores it: a file inside the program folder is stored relative to it,
+// so that a disc or stick works wherever it is mounted (the folder the settings file really lies
+// in counts too, for a launcher run from a copy beside links to its medium). A program gets a
+// leading "./" so that it is not looked for on PATH. Any other path is stored as it is.
+QString portableSettingsPath(const QString& programFolder, const QString& path, bool isProgram);
+
 // A path from the settings as this system reads it: unchanged, unless it holds "\" separators
 // (a file written on Windows) and only the "/" form exists, relative paths being taken from the
 // program folder.

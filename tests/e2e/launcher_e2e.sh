@@ -142,7 +142,7 @@ screenshot "$work/editor.png"
 convert "$work/editor.png" -crop 445x547+365+109 +repage "$artefacts/e2e-editor.png"
 click_at $((ex + 176 + 64)) $((ey + 511 + 12))
 sleep 0.5
-expected=$'[Frame]\r\nFrameName=End to end 測試片名 with a long title\r\nMoviePath=My Movie.avi\r\nCoverPic='"$folder"$'/cover.jpg\r\n[Player]\r\nPowerDVD=1\r\nPowerDVD_Path=./powerdvd.sh\r\nGDivX=1\r\nGDivX_Path=./gdivx.sh\r\nWMP=1\r\nWMP_Path=./wmp.sh\r\n'
+expected=$'[Frame]\r\nFrameName=End to end 測試片名 with a long title\r\nMoviePath=My Movie.avi\r\nCoverPic=cover.jpg\r\n[Player]\r\nPowerDVD=1\r\nPowerDVD_Path=./powerdvd.sh\r\nGDivX=1\r\nGDivX_Path=./gdivx.sh\r\nWMP=1\r\nWMP_Path=./wmp.sh\r\n'
 check "saving writes the expected bytes" cmp -s "$folder/Launcher.ini" <(printf '%s' "$expected")
 check "the editor closes after saving" bash -c "! xdotool search --name 'INI 編輯器' >/dev/null 2>&1"
 
