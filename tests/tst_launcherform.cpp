@@ -313,12 +313,15 @@ private slots:
         TForm1 form;
         auto* button = Window(&form).get<PictureButton>("PowerDVD");
         const QImage strip = button->glyph().toImage().convertToFormat(QImage::Format_ARGB32);
-        const QImage disabled = strip.copy(173, 0, 173, strip.height());
+        const int ratio = qRound(strip.devicePixelRatio());
+        const int width = 173 * ratio;
+        const QImage disabled = strip.copy(width, 0, width, strip.height());
         const QImage shown = button->currentImage();
         QCOMPARE(shown.size(), disabled.size());
         // Same pixels where the strip is not magenta.
-        QCOMPARE(shown.pixel(86, 15), disabled.pixel(86, 15));
-        QVERIFY(shown.pixel(86, 15) != strip.pixel(86, 15));
+        const QPoint middle(86 * ratio, 15 * ratio);
+        QCOMPARE(shown.pixel(middle), disabled.pixel(middle));
+        QVERIFY(shown.pixel(middle) != strip.pixel(middle));
     }
 
     void windowShapeCutsTheGreenCorners()
@@ -341,6 +344,22 @@ private slots:
         QVERIFY(pill.contains(QPoint(2, 12)));
         QVERIFY(!pill.contains(QPoint(173, 12)) || pill.contains(QPoint(172, 12)));
         QVERIFY(!pill.contains(QPoint(87, 25)));
+    }
+
+    // On a screen scaled by two the pictures come from their twice-size files, drawn at the same
+    // logical size; run with QT_SCALE_FACTOR=2 (the test list runs it so).
+    void picturesAreSharpWhenScaled()
+    {
+        if (qApp->devicePixelRatio() < 2.0)
+            QSKIP("the screen is not scaled by two");
+        TForm1 form;
+        const QPixmap skin = Window(&form).get<PictureBox>("Image2")->picture();
+        QCOMPARE(skin.devicePixelRatio(), 2.0);
+        QCOMPARE(skin.size(), QSize(1160, 992));
+        const QImage face = Window(&form).get<PictureButton>("WMP")->currentImage();
+        QCOMPARE(face.devicePixelRatio(), 2.0);
+        QCOMPARE(face.deviceIndependentSize().toSize(), QSize(173, 31));
+        QCOMPARE(form.geometry(), QRect(200, 130, 582, 496));
     }
 
     // Where the window system does not move the window (as here), it follows the mouse while the

@@ -201,6 +201,19 @@ private slots:
         QCOMPARE(green, 1130);
     }
 
+    // The twice-size skin has the same outline, each pixel doubled.
+    void twiceSizeSkinHasTheSameOutline()
+    {
+        const QImage skin = QImage::fromData(asset("skin.bmp")).convertToFormat(QImage::Format_RGB32);
+        const QImage large =
+            QImage::fromData(asset("skin@2x.bmp")).convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(large.size(), skin.size() * 2);
+        for (int y = 0; y < large.height(); ++y)
+            for (int x = 0; x < large.width(); ++x)
+                if ((large.pixel(x, y) == key) != (skin.pixel(x / 2, y / 2) == key))
+                    QFAIL(qPrintable(QStringLiteral("outline differs at %1, %2").arg(x).arg(y)));
+    }
+
     void buttonStripFacts_data()
     {
         QTest::addColumn<QString>("file");

@@ -146,8 +146,14 @@ void TForm1::applyShapes()
             roundRectRegion(QRect(QPoint(1, 1), QPoint(button->width() - 1, button->height() - 1)),
                             31, 31));
     }
+    // The shape is taken in the window's own units: a twice-size skin (on a screen scaled by two)
+    // has each pixel of the outline doubled, so every second pixel gives the same outline.
+    QImage skin = ui->Image2->picture().toImage();
+    if (skin.devicePixelRatio() > 1.0)
+        skin = skin.scaled(skin.deviceIndependentSize().toSize(), Qt::IgnoreAspectRatio,
+                           Qt::FastTransformation);
     // No region leaves the window rectangular.
-    if (const auto shape = RegionFromBitmap(ui->Image2->picture().toImage(), skinKeyColour, 0))
+    if (const auto shape = RegionFromBitmap(skin, skinKeyColour, 0))
         setMask(*shape);
 }
 

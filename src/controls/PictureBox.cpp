@@ -2,6 +2,7 @@
 
 #include "JpegImage.h"
 #include "LauncherApplication.h"
+#include "Pictures.h"
 
 #include <QFile>
 #include <QMouseEvent>
@@ -24,10 +25,16 @@ void PictureBox::setJpeg(std::shared_ptr<JpegImage> jpeg)
     update();
 }
 
+void PictureBox::setPictureFile(const QString& fileName)
+{
+    pictureFileName = fileName;
+    setPicture(loadPicture(fileName));
+}
+
 void PictureBox::setJpegFile(const QString& fileName)
 {
     jpegFileName = fileName;
-    QFile file(fileName);
+    QFile file(pictureFileForScreen(fileName));
     if (file.open(QIODevice::ReadOnly))
         setJpeg(std::make_shared<JpegImage>(file.readAll()));
 }

@@ -15,6 +15,7 @@ class PictureBox : public QWidget
 {
     Q_OBJECT
     Q_PROPERTY(QPixmap picture READ picture WRITE setPicture)
+    Q_PROPERTY(QString pictureFile READ pictureFile WRITE setPictureFile)
     Q_PROPERTY(bool stretch READ stretch WRITE setStretch)
     Q_PROPERTY(QString jpegFile READ jpegFile WRITE setJpegFile)
 
@@ -24,6 +25,10 @@ public:
 
     QPixmap picture() const { return pixmap; }
     void setPicture(const QPixmap& picture);
+
+    // Shows the picture of a file, in its twice-size version on a screen scaled by two.
+    QString pictureFile() const { return pictureFileName; }
+    void setPictureFile(const QString& fileName);
 
     // Shows `jpeg` instead of the fixed picture; the control keeps its own reference to it.
     void setJpeg(std::shared_ptr<JpegImage> jpeg);
@@ -55,5 +60,6 @@ private:
     QPixmap pixmap;
     std::shared_ptr<JpegImage> jpegPicture;
     QString jpegFileName;
+    QString pictureFileName;
     bool stretched = false;
 };

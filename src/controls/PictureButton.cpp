@@ -1,5 +1,7 @@
 #include "PictureButton.h"
 
+#include "Pictures.h"
+
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -13,6 +15,12 @@ void PictureButton::setGlyph(const QPixmap& glyph)
 {
     strip = glyph;
     cutImages();
+}
+
+void PictureButton::setGlyphFile(const QString& fileName)
+{
+    glyphFileName = fileName;
+    setGlyph(loadPicture(fileName));
 }
 
 void PictureButton::setNumGlyphs(int count)
@@ -36,9 +44,14 @@ void PictureButton::cutImages()
             if (row[x] == transparent)
                 row[x] = 0;
     }
-    const int width = source.width() / glyphCount;
-    for (int i = 0; i < glyphCount; ++i)
+    // The width of one image is counted in the strip's own units, so a twice-size strip is cut at
+    // the same places as the normal one.
+    const int ratio = qMax(1, qRound(strip.devicePixelRatio()));
+    const int width = source.width() / ratio / glyphCount * ratio;
+    for (int i = 0; i < glyphCount; ++i) {
         images.append(source.copy(i * width, 0, width, source.height()));
+        images.back().setDevicePixelRatio(strip.devicePixelRatio());
+    }
     update();
 }
 
@@ -56,7 +69,7 @@ QImage PictureButton::currentImage() const
 
 QSize PictureButton::sizeHint() const
 {
-    return images.isEmpty() ? QSize(16, 16) : images.first().size();
+    return images.isEmpty() ? QSize(16, 16) : images.first().deviceIndependentSize().toSize();
 }
 
 void PictureButton::paintEvent(QPaintEvent*)
@@ -65,7 +78,8 @@ void PictureButton::paintEvent(QPaintEvent*)
     painter.fillRect(rect(), palette().color(QPalette::Button));
     const QImage image = currentImage();
     if (!image.isNull()) {
-        const QPoint corner((width() - image.width()) / 2, (height() - image.height()) / 2);
+        const QSize size = image.deviceIndependentSize().toSize();
+        const QPoint corner((width() - size.width()) / 2, (height() - size.height()) / 2);
         painter.drawImage(corner, image);
     }
     if (hasFocus()) {

@@ -13,6 +13,7 @@ class PictureButton : public QAbstractButton
 {
     Q_OBJECT
     Q_PROPERTY(QPixmap glyph READ glyph WRITE setGlyph)
+    Q_PROPERTY(QString glyphFile READ glyphFile WRITE setGlyphFile)
     Q_PROPERTY(int numGlyphs READ numGlyphs WRITE setNumGlyphs)
 
 public:
@@ -20,6 +21,10 @@ public:
 
     QPixmap glyph() const { return strip; }
     void setGlyph(const QPixmap& glyph);
+
+    // Takes the strip from a file, in its twice-size version on a screen scaled by two.
+    QString glyphFile() const { return glyphFileName; }
+    void setGlyphFile(const QString& fileName);
     int numGlyphs() const { return glyphCount; }
     void setNumGlyphs(int count);
 
@@ -36,6 +41,7 @@ private:
     void cutImages();
 
     QPixmap strip;
+    QString glyphFileName;
     int glyphCount = 1;
     QList<QImage> images;
 };

@@ -91,11 +91,12 @@ std::vector<int> cornerProfile()
     return profile;
 }
 
-QImage drawSkin()
+QImage drawSkin(int scale)
 {
-    QImage image(580, 496, QImage::Format_RGB32);
+    QImage image(580 * scale, 496 * scale, QImage::Format_RGB32);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
+    p.scale(scale, scale);
 
     // The blue-violet face.
     QLinearGradient face(0, 0, 0, 496);
@@ -173,14 +174,16 @@ QImage drawSkin()
             if (row[x] == green.rgb())
                 row[x] = qRgb(0, 254, 0);
     }
+    // At twice the size each cut pixel is a 2 x 2 block, so both pictures have the same outline.
     const std::vector<int> profile = cornerProfile();
-    for (int r = 0; r < int(profile.size()); ++r) {
-        auto* row = reinterpret_cast<QRgb*>(image.scanLine(436 + r));
-        for (int i = 0; i < profile[r]; ++i) {
-            row[i] = green.rgb();
-            row[579 - i] = green.rgb();
+    for (int r = 0; r < int(profile.size()); ++r)
+        for (int dy = 0; dy < scale; ++dy) {
+            auto* row = reinterpret_cast<QRgb*>(image.scanLine((436 + r) * scale + dy));
+            for (int i = 0; i < profile[r] * scale; ++i) {
+                row[i] = green.rgb();
+                row[580 * scale - 1 - i] = green.rgb();
+            }
         }
-    }
     return image;
 }
 
@@ -188,11 +191,12 @@ enum class ButtonState { Normal, Disabled, Pressed, Hot };
 
 // One pill face, 173 x 31, on magenta; the pill covers rows 4 to 27, as the 25-pixel button
 // shows the middle of the image.
-QImage drawPill(const QString& label, ButtonState state)
+QImage drawPill(const QString& label, ButtonState state, int scale)
 {
-    QImage layer(173, 31, QImage::Format_ARGB32_Premultiplied);
+    QImage layer(173 * scale, 31 * scale, QImage::Format_ARGB32_Premultiplied);
     layer.fill(Qt::transparent);
     QPainter p(&layer);
+    p.scale(scale, scale);
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
     const QRectF pill(1, 4, 172, 24);
@@ -239,11 +243,11 @@ QImage drawPill(const QString& label, ButtonState state)
     p.end();
 
     // Edge pixels are blended with the skin behind the buttons; untouched pixels become magenta.
-    QImage out(173, 31, QImage::Format_RGB32);
-    for (int y = 0; y < 31; ++y) {
+    QImage out(layer.size(), QImage::Format_RGB32);
+    for (int y = 0; y < out.height(); ++y) {
         const auto* src = reinterpret_cast<const QRgb*>(layer.constScanLine(y));
         auto* dst = reinterpret_cast<QRgb*>(out.scanLine(y));
-        for (int x = 0; x < 173; ++x) {
+        for (int x = 0; x < out.width(); ++x) {
             const int a = qAlpha(src[x]);
             if (a == 0) {
                 dst[x] = magenta.rgb();
@@ -262,43 +266,58 @@ QImage drawPill(const QString& label, ButtonState state)
     return out;
 }
 
-QImage drawStrip(const QString& label)
+QImage drawStrip(const QString& label, int scale)
 {
-    QImage strip(695, 31, QImage::Format_RGB32);
+    QImage strip(695 * scale, 31 * scale, QImage::Format_RGB32);
     strip.fill(magenta);
     QPainter p(&strip);
     const ButtonState states[] = {ButtonState::Normal, ButtonState::Disabled, ButtonState::Pressed,
                                   ButtonState::Hot};
     for (int i = 0; i < 4; ++i)
-        p.drawImage(i * 173, 0, drawPill(label, states[i]));
+        p.drawImage(i * 173 * scale, 0, drawPill(label, states[i], scale));
     return strip;
 }
 
-QImage drawClose()
+QImage drawClose(int scale)
 {
     const QColor transparent(203, 0, 9);
-    QImage image(15, 15, QImage::Format_RGB32);
+    QImage image(15 * scale, 15 * scale, QImage::Format_RGB32);
     image.fill(QColor(214, 28, 36));
     QPainter p(&image);
-    p.setPen(QColor(150, 10, 16));
-    p.drawRect(0, 0, 14, 14);
-    p.setPen(QPen(Qt::white, 2, Qt::SolidLine, Qt::SquareCap));
-    p.drawLine(4, 4, 10, 10);
-    p.drawLine(10, 4, 4, 10);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(150, 10, 16));
+    p.drawRect(0, 0, 15 * scale, scale);
+    p.drawRect(0, 14 * scale, 15 * scale, scale);
+    p.drawRect(0, 0, scale, 15 * scale);
+    p.drawRect(14 * scale, 0, scale, 15 * scale);
+    p.setRenderHint(QPainter::Antialiasing, scale > 1);
+    p.setPen(QPen(Qt::white, 2 * scale, Qt::SolidLine, Qt::SquareCap));
+    p.scale(scale, scale);
+    if (scale > 1) {
+        p.drawLine(QPointF(4.5, 4.5), QPointF(10.5, 10.5));
+        p.drawLine(QPointF(10.5, 4.5), QPointF(4.5, 10.5));
+    } else {
+        p.setPen(QPen(Qt::white, 2, Qt::SolidLine, Qt::SquareCap));
+        p.drawLine(4, 4, 10, 10);
+        p.drawLine(10, 4, 4, 10);
+    }
     p.end();
     // The four corners and the pixel above the bottom-left one take the transparent colour, which
     // rounds the square off against the button face.
     for (const QPoint pt : {QPoint(0, 14), QPoint(0, 0), QPoint(14, 0), QPoint(14, 14), QPoint(0, 13)})
-        image.setPixel(pt, transparent.rgb());
+        for (int dy = 0; dy < scale; ++dy)
+            for (int dx = 0; dx < scale; ++dx)
+                image.setPixel(pt.x() * scale + dx, pt.y() * scale + dy, transparent.rgb());
     return image;
 }
 
-QImage drawLogo()
+QImage drawLogo(int scale)
 {
-    QImage image(266, 87, QImage::Format_RGB32);
+    QImage image(266 * scale, 87 * scale, QImage::Format_RGB32);
     image.fill(QColor(250, 250, 255));
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
+    p.scale(scale, scale);
     // Emblem: a film frame with a play triangle.
     QLinearGradient disc(10, 10, 74, 76);
     disc.setColorAt(0, QColor(92, 84, 226));
@@ -475,7 +494,19 @@ int main(int argc, char** argv)
         return 2;
     }
     const QDir out(QString::fromLocal8Bit(argv[1]));
-    bool ok = writeCoreBmp(drawSkin(), out.filePath("skin.bmp"));
+    // Each picture also at twice the size ("@2x"), for screens scaled by two.
+    const auto named = [&out](const char* file, int scale) {
+        QString name = QString::fromLatin1(file);
+        if (scale > 1)
+            name.insert(name.lastIndexOf(u'.'), QStringLiteral("@2x"));
+        return out.filePath(name);
+    };
+    bool ok = true;
+    for (int scale : {1, 2}) {
+        ok = writeCoreBmp(drawSkin(scale), named("skin.bmp", scale)) && ok;
+        ok = writeCoreBmp(drawClose(scale), named("close.bmp", scale)) && ok;
+        ok = drawLogo(scale).save(named("logo.jpg", scale), "JPEG", 92) && ok;
+    }
     const struct
     {
         const char* file;
@@ -486,9 +517,9 @@ int main(int argc, char** argv)
                   {"btn_systempack.bmp", "安裝系統套件"},
                   {"btn_iniedit.bmp", "INI 編輯器"}};
     for (const auto& strip : strips)
-        ok = writeCoreBmp(drawStrip(QString::fromUtf8(strip.label)), out.filePath(strip.file)) && ok;
-    ok = writeCoreBmp(drawClose(), out.filePath("close.bmp")) && ok;
-    ok = drawLogo().save(out.filePath("logo.jpg"), "JPEG", 92) && ok;
+        for (int scale : {1, 2})
+            ok = writeCoreBmp(drawStrip(QString::fromUtf8(strip.label), scale),
+                              named(strip.file, scale)) && ok;
     ok = writeIco16(drawIcon(32), out.filePath("icon.ico")) && ok;
     for (int size : {16, 32, 48, 64, 128, 256})
         ok = drawIcon(size).save(out.filePath(QStringLiteral("icon-%1.png").arg(size)), "PNG") && ok;
