@@ -42,7 +42,7 @@ class TestEditor : public QObject
     Q_OBJECT
 
 private:
-    std::unique_ptr<QTemporaryDir> folder;
+    std::unique_ptr<TemporaryProgramFolder> folder;
     QString ini() const { return folder->filePath("Launcher.ini"); }
     QString path(const QString& name) const { return folder->filePath(name); }
 
@@ -55,13 +55,12 @@ private:
 private slots:
     void init()
     {
-        folder = std::make_unique<QTemporaryDir>();
-        setProgramFolder(folder->path());
+        folder = std::make_unique<TemporaryProgramFolder>();
         writeBytes(path("cover.jpg"), QByteArray()); // replaced where a test needs a picture
         QFile::remove(path("cover.jpg"));
     }
 
-    void cleanup() { setProgramFolder(QString()); }
+    void cleanup() { folder.reset(); }
 
     // The editor starts from the launcher's state, not from the file.
     void opensWithTheLaunchersState()

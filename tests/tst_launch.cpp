@@ -99,7 +99,7 @@ class TestLaunch : public QObject
     Q_OBJECT
 
 private:
-    std::unique_ptr<QTemporaryDir> folder;
+    std::unique_ptr<TemporaryProgramFolder> folder;
     QTemporaryDir desktop; // an empty desktop: no application opens any kind of file
     QString player() const { return folder->filePath("player.sh"); }
 
@@ -126,14 +126,13 @@ private slots:
 
     void init()
     {
-        folder = std::make_unique<QTemporaryDir>();
-        setProgramFolder(folder->path());
+        folder = std::make_unique<TemporaryProgramFolder>();
         makeExecutable(player(), recorder);
         QDir(folder->path()).mkdir("System_Pack");
         makeExecutable(folder->filePath("System_Pack/systempack.exe"), recorder);
     }
 
-    void cleanup() { setProgramFolder(QString()); }
+    void cleanup() { folder.reset(); }
 
     void messageTable()
     {

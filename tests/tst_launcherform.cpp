@@ -43,17 +43,16 @@ class TestLauncherForm : public QObject
     Q_OBJECT
 
 private:
-    std::unique_ptr<QTemporaryDir> folder;
+    std::unique_ptr<TemporaryProgramFolder> folder;
     QString path(const QString& name) const { return folder->filePath(name); }
 
 private slots:
     void init()
     {
-        folder = std::make_unique<QTemporaryDir>();
-        setProgramFolder(folder->path());
+        folder = std::make_unique<TemporaryProgramFolder>();
     }
 
-    void cleanup() { setProgramFolder(QString()); }
+    void cleanup() { folder.reset(); }
 
     void startUp_data()
     {

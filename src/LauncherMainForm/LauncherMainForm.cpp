@@ -159,18 +159,10 @@ void TForm1::applyShapes()
 
 void TForm1::FormCreate()
 {
-    const QString folder = programFolder();
-    const LauncherSettings settings = readLauncherSettings(settingsFilePath());
-    setTitle(settings.frameName);
-    FMoviePath = settings.moviePath;
-    const QString coverPath = coverPathFor(folder, settings.coverPic);
-    ui->PowerDVD->setEnabled(settings.powerDVD);
-    FPowerDVDPath = settings.powerDVDPath;
-    ui->GDivX->setEnabled(settings.gDivX);
-    FGDivXPath = settings.gDivXPath;
-    ui->WMP->setEnabled(settings.wmp);
-    FWMPPath = settings.wmpPath;
-    LoadCover(coverPath);
+    LauncherSettings settings = readLauncherSettings(settingsFilePath());
+    settings.coverPic = coverPathFor(programFolder(), settings.coverPic);
+    applySettings(settings);
+    LoadCover(settings.coverPic);
 }
 
 void TForm1::setTitle(const QString& title)

@@ -51,8 +51,26 @@ bool tooBig(const jpeg_decompress_struct& info)
     return qint64(info.image_width) * qint64(info.image_height) > JpegImage::maxPixels;
 }
 
-// Reads the header of the stream. Returns 0, or the message code of the error.
-int readHeader(const unsigned char* bytes, unsigned long size, Header* header)
+// Turns one row of Adobe-style (inverted) CMYK samples into premultiplied ARGB pixels in place
+// of `out`.
+void cmykRowToArgb(const JSAMPLE* cmyk, int width, bool inverted, QRgb* out)
+{
+    for (int x = 0; x < width; ++x, cmyk += 4) {
+        int c = cmyk[0], m = cmyk[1], y = cmyk[2], k = cmyk[3];
+        if (!inverted) {
+            c = 255 - c;
+            m = 255 - m;
+            y = 255 - y;
+            k = 255 - k;
+        }
+        out[x] = qRgb(c * k / 255, m * k / 255, y * k / 255);
+    }
+}
+
+// Reads the stream's header into `header`, and when `image` is given decodes the whole stream
+// into it (made here once the size is known). Returns 0, or the message code of the error that
+// stopped it; rows decoded before the error stay in the image.
+int readJpeg(const unsigned char* bytes, unsigned long size, Header* header, QImage* image)
 {
     jpeg_decompress_struct info;
     ErrorManager errors;
@@ -72,44 +90,9 @@ int readHeader(const unsigned char* bytes, unsigned long size, Header* header)
     header->width = int(info.image_width);
     header->height = int(info.image_height);
     header->progressive = jpeg_has_multiple_scans(&info);
-    jpeg_destroy_decompress(&info);
-    return 0;
-}
-
-// Turns one row of Adobe-style (inverted) CMYK samples into premultiplied ARGB pixels in place
-// of `out`.
-void cmykRowToArgb(const JSAMPLE* cmyk, int width, bool inverted, QRgb* out)
-{
-    for (int x = 0; x < width; ++x, cmyk += 4) {
-        int c = cmyk[0], m = cmyk[1], y = cmyk[2], k = cmyk[3];
-        if (!inverted) {
-            c = 255 - c;
-            m = 255 - m;
-            y = 255 - y;
-            k = 255 - k;
-        }
-        out[x] = qRgb(c * k / 255, m * k / 255, y * k / 255);
-    }
-}
-
-// Decodes the whole stream into `image` (made here once the size is known). Returns 0, or the
-// message code of the error that stopped decoding; rows decoded before it stay in the image.
-int decode(const unsigned char* bytes, unsigned long size, QImage* image)
-{
-    jpeg_decompress_struct info;
-    ErrorManager errors;
-    installErrorManager(&info, &errors);
-    if (setjmp(errors.jump)) {
-        const int code = errors.pub.msg_code;
+    if (!image) {
         jpeg_destroy_decompress(&info);
-        return code;
-    }
-    jpeg_create_decompress(&info);
-    jpeg_mem_src(&info, bytes, size);
-    jpeg_read_header(&info, TRUE);
-    if (tooBig(info)) {
-        jpeg_destroy_decompress(&info);
-        return JERR_IMAGE_TOO_BIG;
+        return 0;
     }
     const bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
     info.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGRA;
@@ -154,7 +137,7 @@ JpegImage::JpegImage(QByteArray bytes) : data(std::move(bytes))
         return;
     Header header;
     const auto* raw = reinterpret_cast<const unsigned char*>(data.constData());
-    if (const int code = readHeader(raw, static_cast<unsigned long>(data.size()), &header))
+    if (const int code = readJpeg(raw, static_cast<unsigned long>(data.size()), &header, nullptr))
         raiseJpegError(code);
     dimensions = QSize(header.width, header.height);
     progressive = header.progressive;
@@ -166,7 +149,8 @@ const QImage& JpegImage::bitmap()
         return decoded;
     decodeDone = true;
     const auto* raw = reinterpret_cast<const unsigned char*>(data.constData());
-    if (const int code = decode(raw, static_cast<unsigned long>(data.size()), &decoded))
+    Header header;
+    if (const int code = readJpeg(raw, static_cast<unsigned long>(data.size()), &header, &decoded))
         raiseJpegError(code);
     return decoded;
 }

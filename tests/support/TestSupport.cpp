@@ -1,5 +1,7 @@
 #include "TestSupport.h"
 
+#include "ProgramFolder.h"
+
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
@@ -69,6 +71,16 @@ QByteArray makeJpeg(int width, int height, QColor colour)
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "JPEG", 95);
     return bytes;
+}
+
+TemporaryProgramFolder::TemporaryProgramFolder()
+{
+    setProgramFolder(dir.path());
+}
+
+TemporaryProgramFolder::~TemporaryProgramFolder()
+{
+    setProgramFolder(QString());
 }
 
 MessageRecorder::MessageRecorder()

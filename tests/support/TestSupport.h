@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QTemporaryDir>
 #include <QTest>
 
 // As root, file permissions stop nothing, so the tests that expect a refused write could not
@@ -19,6 +20,19 @@ QByteArray fixture(const QString& name);
 
 QByteArray readBytes(const QString& path);
 void writeBytes(const QString& path, const QByteArray& bytes);
+
+// A temporary folder that the program takes as its own folder while the object lives.
+class TemporaryProgramFolder
+{
+public:
+    TemporaryProgramFolder();
+    ~TemporaryProgramFolder();
+    QString path() const { return dir.path(); }
+    QString filePath(const QString& name) const { return dir.filePath(name); }
+
+private:
+    QTemporaryDir dir;
+};
 
 // Makes a small JPEG picture of one colour.
 QByteArray makeJpeg(int width, int height, QColor colour);
