@@ -20,6 +20,6 @@ ensure_packages() {
 BUILD_PACKAGES=(cmake make g++ pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev
                 libjpeg62-turbo-dev libglib2.0-dev fonts-wqy-microhei fonts-dejavu-core)
 # What showing it on a virtual display and looking at it needs.
-DISPLAY_PACKAGES=(xvfb xauth x11-utils xdotool imagemagick openbox desktop-file-utils)
+DISPLAY_PACKAGES=(xvfb xauth x11-utils xdotool imagemagick openbox desktop-file-utils strace)
 # What the fuzz targets are built with: clang and its libFuzzer runtime.
 FUZZ_PACKAGES=(clang libclang-rt-14-dev)

@@ -6,8 +6,8 @@
 set -uo pipefail
 
 launcher_exe=$1
-artefacts=$2
-mkdir -p "$artefacts"
+mkdir -p "$2"
+artefacts=$(cd "$2" && pwd)
 
 failures=0
 passes=0
@@ -81,9 +81,15 @@ geometry() { # geometry <window>: "x y w h"
 wait_for() { for _ in $(seq 100); do [ -e "$1" ] && return 0; sleep 0.05; done; return 1; }
 click_at() { xdotool mousemove "$1" "$2" click 1; }
 runs=0
+mkdir -p "$work/home"
+touch "$work/before"
 start_launcher() {
     runs=$((runs + 1))
-    (cd / && XDG_RUNTIME_DIR=$work/runtime exec "$folder/Launcher" >"$artefacts/e2e-launcher-$runs.log" 2>&1) &
+    # The first run is traced, to see every file it writes.
+    local trace=()
+    [ "$runs" = 1 ] && trace=(strace -f -qq -e trace=%file,%desc -o "$work/files.trace")
+    (cd / && HOME=$work/home XDG_RUNTIME_DIR=$work/runtime \
+        exec "${trace[@]}" "$folder/Launcher" >"$artefacts/e2e-launcher-$runs.log" 2>&1) &
     launcher_pid=$!
     pids+=("$launcher_pid")
     window=$(window_of "$launcher_pid")
@@ -167,6 +173,20 @@ for _ in $(seq 100); do
     sleep 0.05
 done
 check "the close button ends the program with code 0" test "$status" = "0"
+
+# What the launcher wrote: its settings and its list file, nothing in the home folder or elsewhere.
+check "nothing was written in the home folder" test -z "$(find "$work/home" -mindepth 1 | head -n 3)"
+# Every file the launcher (not the players it started) created, changed or removed.
+written_outside() {
+    local pid
+    pid=$(awk 'NR == 1 { print $1 }' "$work/files.trace")
+    grep -E "^$pid +(openat\(.*O_(WRONLY|RDWR|CREAT)|mkdir|rename|unlink|symlink|link|creat|truncate)" \
+        "$work/files.trace" | grep -oE '"[^"]*"' | tr -d '"' |
+        grep -vE "^($folder|$work/runtime)(/|$)|^/dev/|^/proc/" | sort -u
+}
+outside=$(written_outside)
+check "it wrote nowhere but its folder and its runtime folder${outside:+ (wrote: $outside)}" test -z "$outside"
+check "in the runtime folder only the list file" test "$(ls -A "$work/runtime")" = "Divx.m3u"
 
 # --- With a window manager ---------------------------------------------------------------
 openbox --sm-disable >/dev/null 2>&1 &
