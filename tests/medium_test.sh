@@ -4,6 +4,7 @@
 #
 #   medium_test.sh <medium folder>
 set -uo pipefail
+source "$(dirname "$0")/checks.sh"
 medium=$1
 work=$(mktemp -d)
 display=":$((520 + RANDOM % 300))"
@@ -15,13 +16,6 @@ cleanup() {
     rm -rf "$work"
 }
 trap cleanup EXIT
-failures=0
-passes=0
-check() {
-    local what=$1
-    shift
-    if "$@"; then passes=$((passes + 1)); echo "ok: $what"; else failures=$((failures + 1)); echo "FAIL: $what"; fi
-}
 
 Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
 pids+=($!)
@@ -93,5 +87,4 @@ else
     echo "skip: no noexec mount can be made here (not root)"
 fi
 
-echo "$passes passed, $failures failed"
-[ "$failures" -eq 0 ]
+finish

@@ -3,16 +3,10 @@
 #
 #   packaging_test.sh <build folder>
 set -uo pipefail
+source "$(dirname "$0")/checks.sh"
 build=$1
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-failures=0
-passes=0
-check() {
-    local what=$1
-    shift
-    if "$@"; then passes=$((passes + 1)); echo "ok: $what"; else failures=$((failures + 1)); echo "FAIL: $what"; fi
-}
 
 prefix=$work/prefix
 cmake --install "$build" --prefix "$prefix" >/dev/null
@@ -41,5 +35,4 @@ check "the .deb holds the launcher, the entry and the icons" bash -c "
 check "the .deb names what it needs" bash -c "dpkg-deb -f '$deb' Depends | grep -q libqt6widgets6"
 check "the .tar.gz holds the launcher" bash -c "tar -tzf '$tgz' | grep -q 'libexec/movie-launcher/Launcher$'"
 
-echo "$passes passed, $failures failed"
-[ "$failures" -eq 0 ]
+finish

@@ -4,24 +4,12 @@
 #
 #   launcher_e2e.sh <Launcher executable> <folder for the screenshots>
 set -uo pipefail
+source "$(dirname "$0")/../checks.sh"
 
 launcher_exe=$1
 mkdir -p "$2"
 artefacts=$(cd "$2" && pwd)
 
-failures=0
-passes=0
-check() { # check <description> <command...>
-    local what=$1
-    shift
-    if "$@"; then
-        passes=$((passes + 1))
-        echo "ok: $what"
-    else
-        failures=$((failures + 1))
-        echo "FAIL: $what"
-    fi
-}
 
 work=$(mktemp -d)
 display=":$((200 + RANDOM % 300))"
@@ -208,5 +196,4 @@ check "dragging with a window manager moves the window ($wx,$wy -> $nx,$ny)" \
     test "$((nx - wx)) $((ny - wy))" = "80 50"
 kill "$launcher_pid" 2>/dev/null
 
-echo "$passes passed, $failures failed"
-[ "$failures" -eq 0 ]
+finish
