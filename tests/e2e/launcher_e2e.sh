@@ -73,9 +73,11 @@ mkdir -p "$work/home"
 touch "$work/before"
 start_launcher() {
     runs=$((runs + 1))
-    # The first run is traced, to see every file it writes.
+    # The first run is traced, to see every file it writes (the leak checker of a sanitizer
+    # build cannot work under a tracer, so it sits that run out).
     local trace=()
-    [ "$runs" = 1 ] && trace=(strace -f -qq -e trace=%file,%desc -o "$work/files.trace")
+    [ "$runs" = 1 ] && trace=(env ASAN_OPTIONS=detect_leaks=0
+                              strace -f -qq -e trace=%file,%desc -o "$work/files.trace")
     (cd / && HOME=$work/home XDG_RUNTIME_DIR=$work/runtime \
         exec "${trace[@]}" "$folder/Launcher" >"$artefacts/e2e-launcher-$runs.log" 2>&1) &
     launcher_pid=$!
