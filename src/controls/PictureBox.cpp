@@ -22,6 +22,8 @@ void PictureBox::setPicture(const QPixmap& picture)
 void PictureBox::setJpeg(std::shared_ptr<JpegImage> jpeg)
 {
     jpegPicture = std::move(jpeg);
+    scaled = QImage();
+    scaledFrom = nullptr;
     update();
 }
 
@@ -57,11 +59,18 @@ void PictureBox::paintEvent(QPaintEvent*)
         LauncherApplication::guardedPaint(this, [&] { decoded = &jpegPicture->bitmap(); });
         if (!decoded || decoded->isNull())
             return;
-        const QImage& image = *decoded;
-        if (stretched)
-            painter.drawImage(rect(), image);
-        else
-            painter.drawImage(QPoint(0, 0), image);
+        if (!stretched) {
+            painter.drawImage(QPoint(0, 0), *decoded);
+            return;
+        }
+        // A cover may be far larger than the control: it is scaled once, not on every paint.
+        const QSize target = size() * devicePixelRatioF();
+        if (scaled.isNull() || scaledFrom != decoded || scaled.size() != target) {
+            scaled = decoded->scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            scaled.setDevicePixelRatio(devicePixelRatioF());
+            scaledFrom = decoded;
+        }
+        painter.drawImage(QPoint(0, 0), scaled);
         return;
     }
     if (stretched)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QImage>
 #include <QPixmap>
 #include <QWidget>
 
@@ -62,4 +63,7 @@ private:
     QString jpegFileName;
     QString pictureFileName;
     bool stretched = false;
+    // The JPEG picture scaled to the control, and the decoded picture it was made from.
+    QImage scaled;
+    const QImage* scaledFrom = nullptr;
 };
