@@ -11,10 +11,10 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <dirent.h>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
@@ -84,21 +84,24 @@ long statusKilobytes(pid_t pid, const std::string& field)
     return -1;
 }
 
-// User and system processor time of a process so far, in seconds.
+// Processor time of all the threads of a process so far, in seconds, from the scheduler's own
+// nanosecond count (the tick counts of /proc/PID/stat are too coarse for an idle minute).
 double processorSeconds(pid_t pid)
 {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-    std::istringstream fields(text.substr(text.rfind(')') + 2));
-    std::string field;
-    unsigned long long utime = 0, stime = 0;
-    for (int i = 3; i <= 15 && fields >> field; ++i) {
-        if (i == 14)
-            utime = std::stoull(field);
-        if (i == 15)
-            stime = std::stoull(field);
+    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+    double total = 0;
+    if (DIR* folder = opendir(tasks.c_str())) {
+        while (const dirent* entry = readdir(folder)) {
+            if (entry->d_name[0] == '.')
+                continue;
+            std::ifstream stat(tasks + "/" + entry->d_name + "/schedstat");
+            unsigned long long nanoseconds = 0;
+            if (stat >> nanoseconds)
+                total += double(nanoseconds) / 1e9;
+        }
+        closedir(folder);
     }
-    return double(utime + stime) / double(sysconf(_SC_CLK_TCK));
+    return total;
 }
 
 struct Figures
