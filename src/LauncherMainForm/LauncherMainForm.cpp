@@ -31,14 +31,10 @@ constexpr quint32 skinKeyColour = 0x00FF00;
 // desktops) the Chinese font the launcher installs comes next: it has Latin letters too, so the
 // whole window is drawn from one font file, which starts faster and takes less memory than
 // mixing a Latin font with a Chinese fallback. A family every desktop has comes last.
-QFont fontFor(const QString& family, const QString& fallback, int pixelSize, bool bold = false)
+QFont fontFor(const QStringList& families, int pixelSize, bool bold = false)
 {
     QFont font;
-    const bool monospace = fallback == QStringLiteral("monospace");
-    font.setFamilies({family,
-                      monospace ? QStringLiteral("WenQuanYi Micro Hei Mono")
-                                : QStringLiteral("WenQuanYi Micro Hei"),
-                      fallback});
+    font.setFamilies(families);
     font.setPixelSize(pixelSize);
     font.setBold(bold);
     return font;
@@ -61,6 +57,11 @@ void setFaceColour(QWidget* widget, const QColor& colour)
 // The grey of inactive captions in the classic desktop colours: the title's shadow and the frame
 // of the title strip.
 const QColor inactiveCaption(128, 128, 128);
+
+const QStringList sansSerif{QStringLiteral("MS Sans Serif"), QStringLiteral("WenQuanYi Micro Hei"),
+                            QStringLiteral("sans-serif")};
+const QStringList terminal{QStringLiteral("Terminal"), QStringLiteral("WenQuanYi Micro Hei Mono"),
+                           QStringLiteral("monospace")};
 
 } // namespace
 
@@ -98,20 +99,20 @@ TForm1::~TForm1() = default;
 void TForm1::applyLook()
 {
     setFaceColour(this, QColor(113, 113, 255));
-    setFont(fontFor(QStringLiteral("MS Sans Serif"), QStringLiteral("sans-serif"), 11));
+    setFont(fontFor(sansSerif, 11));
 
     const QColor strip(187, 200, 198);
     setFaceColour(ui->Panel1, strip);
     setFaceColour(ui->Mask, strip);
 
-    const QFont caption = fontFor(QStringLiteral("Terminal"), QStringLiteral("monospace"), 13);
+    const QFont caption = fontFor(terminal, 13);
     ui->Label1->setFont(caption);
     ui->Label2->setFont(caption);
     setTextColour(ui->Label1, Qt::gray);
     setTextColour(ui->Label2, palette().color(QPalette::WindowText));
     ui->Label2->adjustSize();
 
-    const QFont title = fontFor(QStringLiteral("Terminal"), QStringLiteral("monospace"), 24, true);
+    const QFont title = fontFor(terminal, 24, true);
     ui->FrameName->setFont(title);
     ui->FrameName_Shadow->setFont(title);
     setTextColour(ui->FrameName, Qt::black);
