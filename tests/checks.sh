@@ -17,3 +17,13 @@ finish() {
     echo "$passes passed, $failures failed"
     [ "$failures" -eq 0 ]
 }
+
+# start_virtual_display: starts Xvfb on a display nobody uses, waits until it answers, exports
+# DISPLAY, and adds Xvfb to the pids that the caller stops. Needs $work.
+start_virtual_display() {
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
+    pids+=($!)
+    for _ in $(seq 200); do [ -s "$work/display" ] && break; sleep 0.05; done
+    export DISPLAY=":$(head -n 1 "$work/display")"
+    for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.05; done
+}

@@ -7,7 +7,6 @@ set -uo pipefail
 source "$(dirname "$0")/checks.sh"
 medium=$1
 work=$(mktemp -d)
-display=":$((520 + RANDOM % 300))"
 pids=()
 mounted=""
 cleanup() {
@@ -17,10 +16,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-pids+=($!)
-export DISPLAY=$display
-for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.05; done
+start_virtual_display
 mkdir -p "$work/runtime" "$work/elsewhere"
 chmod 700 "$work/runtime"
 export XDG_RUNTIME_DIR=$work/runtime

@@ -12,7 +12,6 @@ artefacts=$(cd "$2" && pwd)
 
 
 work=$(mktemp -d)
-display=":$((200 + RANDOM % 300))"
 pids=()
 cleanup() {
     for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
@@ -20,10 +19,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-pids+=($!)
-export DISPLAY=$display
-for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.05; done
+start_virtual_display
 
 # The program folder: the launcher, its settings, a cover, recording players and a system pack.
 folder=$work/disc
