@@ -1,6 +1,7 @@
 #include "IniEditForm.h"
 #include "ui_IniEditForm.h"
 
+#include "Fonts.h"
 #include "LauncherApplication.h"
 #include "LauncherMainForm.h"
 #include "OpenDialog.h"
@@ -20,11 +21,7 @@ TForm2::TForm2(TForm1* launcher)
     OpenDialog1->setObjectName(QStringLiteral("OpenDialog1"));
     setFixedSize(445, 547);
     move(365, 109);
-    QFont font;
-    font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("WenQuanYi Micro Hei"),
-                      QStringLiteral("sans-serif")});
-    font.setPixelSize(11);
-    setFont(font);
+    setFont(windowsFont(WindowsFont::MsSansSerif, 11));
     // The check boxes' labels are wider in this platform's fonts than the form allows for; the
     // rows have room to their right, so the boxes grow rather than cut the player names off.
     for (QCheckBox* box : {ui->PowerDVD, ui->GDivX, ui->WMP})

@@ -1,6 +1,7 @@
 #include "LauncherMainForm.h"
 #include "ui_LauncherMainForm.h"
 
+#include "Fonts.h"
 #include "IniEditForm.h"
 #include "JpegImage.h"
 #include "LaunchCommands.h"
@@ -27,19 +28,6 @@ namespace {
 // The colour of the skin that is cut out of the window: pure green.
 constexpr quint32 skinKeyColour = 0x00FF00;
 
-// Fonts are asked for by their Windows names first. Where those are missing (as on most Linux
-// desktops) the Chinese font the launcher installs comes next: it has Latin letters too, so the
-// whole window is drawn from one font file, which starts faster and takes less memory than
-// mixing a Latin font with a Chinese fallback. A family every desktop has comes last.
-QFont fontFor(const QStringList& families, int pixelSize, bool bold = false)
-{
-    QFont font;
-    font.setFamilies(families);
-    font.setPixelSize(pixelSize);
-    font.setBold(bold);
-    return font;
-}
-
 void setTextColour(QWidget* widget, const QColor& colour)
 {
     QPalette palette = widget->palette();
@@ -57,11 +45,6 @@ void setFaceColour(QWidget* widget, const QColor& colour)
 // The grey of inactive captions in the classic desktop colours: the title's shadow and the frame
 // of the title strip.
 const QColor inactiveCaption(128, 128, 128);
-
-const QStringList sansSerif{QStringLiteral("MS Sans Serif"), QStringLiteral("WenQuanYi Micro Hei"),
-                            QStringLiteral("sans-serif")};
-const QStringList terminal{QStringLiteral("Terminal"), QStringLiteral("WenQuanYi Micro Hei Mono"),
-                           QStringLiteral("monospace")};
 
 } // namespace
 
@@ -99,20 +82,20 @@ TForm1::~TForm1() = default;
 void TForm1::applyLook()
 {
     setFaceColour(this, QColor(113, 113, 255));
-    setFont(fontFor(sansSerif, 11));
+    setFont(windowsFont(WindowsFont::MsSansSerif, 11));
 
     const QColor strip(187, 200, 198);
     setFaceColour(ui->Panel1, strip);
     setFaceColour(ui->Mask, strip);
 
-    const QFont caption = fontFor(terminal, 13);
+    const QFont caption = windowsFont(WindowsFont::Terminal, 13);
     ui->Label1->setFont(caption);
     ui->Label2->setFont(caption);
     setTextColour(ui->Label1, Qt::gray);
     setTextColour(ui->Label2, palette().color(QPalette::WindowText));
     ui->Label2->adjustSize();
 
-    const QFont title = fontFor(terminal, 24, true);
+    const QFont title = windowsFont(WindowsFont::Terminal, 24, true);
     ui->FrameName->setFont(title);
     ui->FrameName_Shadow->setFont(title);
     setTextColour(ui->FrameName, Qt::black);

@@ -23,7 +23,6 @@ public:
 
     QSize size() const { return dimensions; }
     bool isProgressive() const { return progressive; }
-    const QByteArray& bytes() const { return data; }
 
     // The decoded picture (premultiplied ARGB; parts that could not be decoded are transparent).
     // The first call decodes and may raise the JPEG error; it is raised only once, and later calls
