@@ -21,5 +21,8 @@ BUILD_PACKAGES=(cmake make g++ pkg-config qt6-base-dev qt6-base-dev-tools libgl-
                 libjpeg62-turbo-dev libglib2.0-dev fonts-wqy-microhei fonts-dejavu-core)
 # What showing it on a virtual display and looking at it needs.
 DISPLAY_PACKAGES=(xvfb xauth x11-utils xdotool imagemagick openbox desktop-file-utils strace)
+# What reading the launcher through the accessibility bus needs, as a screen reader does: a
+# private session bus, the accessibility bus with its registry, and the Python client library.
+ACCESSIBILITY_PACKAGES=(dbus-daemon at-spi2-core python3-pyatspi)
 # What the fuzz targets are built with: clang and its libFuzzer runtime.
 FUZZ_PACKAGES=(clang libclang-rt-14-dev)

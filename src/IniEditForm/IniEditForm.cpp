@@ -1,6 +1,7 @@
 #include "IniEditForm.h"
 #include "ui_IniEditForm.h"
 
+#include "Accessibility.h"
 #include "Fonts.h"
 #include "LauncherApplication.h"
 #include "LauncherMainForm.h"
@@ -17,8 +18,11 @@ TForm2::TForm2(TForm1* launcher)
                             Qt::WindowCloseButtonHint | Qt::WindowSystemMenuHint),
       FLauncher(launcher), ui(std::make_unique<Ui::TForm2>()), OpenDialog1(new OpenDialog(this))
 {
+    installAccessibleInterfaces();
     ui->setupUi(this);
     OpenDialog1->setObjectName(QStringLiteral("OpenDialog1"));
+    // The logo is decoration; a screen reader goes straight to the fields.
+    hideFromAssistiveTechnology(ui->Image1);
     setFixedSize(445, 547);
     move(365, 109);
     setFont(windowsFont(WindowsFont::MsSansSerif, 11));
@@ -65,26 +69,31 @@ void TForm2::browse(const QString& defaultExt, const QString& fileName, QLineEdi
 
 void TForm2::CoverBrowseBtnClick()
 {
+    OpenDialog1->Title = QString::fromUtf8("選擇封套圖片");
     browse(QStringLiteral("JPEG"), QStringLiteral("*.jpg"), ui->CoverPic);
 }
 
 void TForm2::PowerDVD_BtnClick()
 {
+    OpenDialog1->Title = QString::fromUtf8("選擇 Cyberlink Power DVD Player 程式");
     browse(QStringLiteral("Application"), QStringLiteral("*.exe"), ui->PowerDVD_FP);
 }
 
 void TForm2::GDivX_BtnClick()
 {
+    OpenDialog1->Title = QString::fromUtf8("選擇 Global DivX Player 程式");
     browse(QStringLiteral("Application"), QStringLiteral("*.exe"), ui->GDivX_FP);
 }
 
 void TForm2::WMP_BtnClick()
 {
+    OpenDialog1->Title = QString::fromUtf8("選擇 Windows Media Player 程式");
     browse(QStringLiteral("Application"), QStringLiteral("*.exe"), ui->WMP_FP);
 }
 
 void TForm2::MovieBrowseBtnClick()
 {
+    OpenDialog1->Title = QString::fromUtf8("選擇影片");
     browse(QStringLiteral("AVI"), QStringLiteral("*.avi"), ui->MoviePath);
 }
 

@@ -1,6 +1,7 @@
 #include "LauncherMainForm.h"
 #include "ui_LauncherMainForm.h"
 
+#include "Accessibility.h"
 #include "Fonts.h"
 #include "IniEditForm.h"
 #include "JpegImage.h"
@@ -53,12 +54,14 @@ TForm1::TForm1(QWidget* parent)
       Timer1(new QTimer(this))
 {
     registerPictures();
+    installAccessibleInterfaces();
     ui->setupUi(this);
     setObjectName(QStringLiteral("Form1"));
     setFixedSize(582, 496);
     move(200, 130);
     Timer1->setObjectName(QStringLiteral("Timer1"));
     applyLook();
+    applyAccessibility();
 
     connect(ui->CloseBtn, &QAbstractButton::clicked, this, guard(this, &TForm1::CloseBtnClick));
     connect(ui->PowerDVD, &QAbstractButton::clicked, this, guard(this, &TForm1::PowerDVDClick));
@@ -121,6 +124,17 @@ void TForm1::applyLook()
     }
 }
 
+void TForm1::applyAccessibility()
+{
+    // The grey copies only draw shadows, and the skin, its dark frame and the logo are
+    // decoration: a screen reader reads the caption and the title once and skips the rest.
+    for (QWidget* copy : {static_cast<QWidget*>(ui->Label1), static_cast<QWidget*>(ui->FrameName_Shadow),
+                          static_cast<QWidget*>(ui->Image2), static_cast<QWidget*>(ui->Shape1),
+                          static_cast<QWidget*>(ui->Image1)})
+        hideFromAssistiveTechnology(copy);
+    ui->Label2->setBuddy(ui->FrameName);
+}
+
 void TForm1::applyShapes()
 {
     for (QWidget* button : {static_cast<QWidget*>(ui->PowerDVD), static_cast<QWidget*>(ui->GDivX),
@@ -156,6 +170,11 @@ void TForm1::setTitle(const QString& title)
         label->setText(title);
         label->adjustSize();
     }
+    // A screen reader announces the window by its name when it opens: the movie's title first,
+    // as window lists show a document's name before the program's.
+    setAccessibleName(title.isEmpty() ? windowTitle() : QStringLiteral("%1 - %2").arg(title, windowTitle()));
+    const QString cover = QString::fromUtf8("封套");
+    ui->Cover->setAccessibleName(title.isEmpty() ? cover : QStringLiteral("%1 %2").arg(title, cover));
 }
 
 void TForm1::CloseBtnClick()

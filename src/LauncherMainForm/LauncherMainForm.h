@@ -55,6 +55,7 @@ public:
 
 private:
     void applyLook();
+    void applyAccessibility();
     void applyShapes();
     void setTitle(const QString& title);
     void followDrag(QPoint globalPosition);

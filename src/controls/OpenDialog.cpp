@@ -25,7 +25,7 @@ bool isPattern(const QString& name)
 
 bool OpenDialog::Execute(QWidget* parent)
 {
-    scripted().last = Request{DefaultExt, FileName};
+    scripted().last = Request{DefaultExt, FileName, Title};
     if (scripted().armed) {
         scripted().armed = false;
         const auto answer = std::exchange(scripted().answer, std::nullopt);
@@ -36,6 +36,8 @@ bool OpenDialog::Execute(QWidget* parent)
     }
 
     QFileDialog dialog(parent);
+    if (!Title.isEmpty())
+        dialog.setWindowTitle(Title);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setDefaultSuffix(DefaultExt);

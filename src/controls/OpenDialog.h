@@ -19,6 +19,8 @@ public:
 
     QString DefaultExt;
     QString FileName;
+    // The dialog's caption: what the user is asked to pick.
+    QString Title;
 
     // Shows the dialog; true, with FileName the full path, when the user confirmed a file.
     bool Execute(QWidget* parent);
@@ -29,6 +31,7 @@ public:
     {
         QString defaultExt;
         QString fileName;
+        QString title;
     };
     static void setNextAnswer(std::optional<QString> answer);
     static std::optional<Request> lastRequest();
