@@ -10,7 +10,7 @@ launcher_exe=$1
 python=/usr/bin/python3
 
 missing=()
-for tool in dbus-run-session Xvfb xdpyinfo; do
+for tool in dbus-run-session Xvfb xdpyinfo openbox; do
     command -v "$tool" >/dev/null 2>&1 || missing+=("$tool")
 done
 [ -e /usr/share/dbus-1/services/org.a11y.Bus.service ] || missing+=("at-spi2-core")
@@ -53,11 +53,15 @@ title="星際旅程：歸途 (Starbound)"
 printf '[Frame]\r\nFrameName=%s\r\nMoviePath=movie.avi\r\nCoverPic=cover.jpg\r\n[Player]\r\nPowerDVD=1\r\nPowerDVD_Path=./powerdvd.sh\r\nGDivX=1\r\nGDivX_Path=./gdivx.sh\r\nWMP=0\r\nWMP_Path=./wmp.sh\r\n' \
     "$title" > "$folder/Launcher.ini"
 
-(cd "$folder" && HOME=$work/home XDG_RUNTIME_DIR=$work/runtime QT_QPA_PLATFORM=xcb \
-    QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 exec ./Launcher >"$work/launcher.log" 2>&1) &
+# A window manager gives the window the focus when it opens, which is when a screen reader
+# announces it.
+openbox --sm-disable >/dev/null 2>&1 &
 pids+=($!)
+sleep 1
 
-"$python" "$(dirname "$0")/atspi_check.py" Launcher "$title" "新片名 New Title" "$folder/gdivx.sh.out"
+HOME=$work/home XDG_RUNTIME_DIR=$work/runtime QT_QPA_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 \
+    "$python" "$(dirname "$0")/atspi_check.py" "$work/launcher.log" "$title" "新片名 New Title" \
+    "$folder/gdivx.sh.out" "$folder/Launcher"
 status=$?
 check "the launcher read and driven through the accessibility bus" test "$status" = 0
 check "the saved settings hold the new title" grep -q "^FrameName=新片名 New Title" "$folder/Launcher.ini"
