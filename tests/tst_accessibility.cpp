@@ -86,10 +86,10 @@ private slots:
             << "Form1" << QAccessible::Window << t + " - " + launcherCaption << "" << false;
         QTest::newRow("the cover is a picture named after the movie")
             << "Cover" << QAccessible::Graphic << t + QString::fromUtf8(" 封套") << "" << false;
-        QTest::newRow("the caption is a text") << "Label2" << QAccessible::StaticText
-                                               << QString::fromUtf8("片名：") << "" << false;
-        QTest::newRow("the title is a text") << "FrameName" << QAccessible::StaticText << t << ""
-                                             << false;
+        QTest::newRow("the caption is a text")
+            << "Label2" << QAccessible::StaticText << QString::fromUtf8("片名：") << "" << false;
+        QTest::newRow("the title is a text")
+            << "FrameName" << QAccessible::StaticText << t << "" << false;
         QTest::newRow("a disabled player is not focusable")
             << "PowerDVD" << QAccessible::Button << "Cyberlink PowerDVD"
             << QString::fromUtf8("用 Cyberlink PowerDVD 播放影片") << false;
@@ -98,10 +98,11 @@ private slots:
             << QString::fromUtf8("用 Global DivX Player 播放影片") << true;
         QTest::newRow("WMP") << "WMP" << QAccessible::Button << "Windows Media Player"
                              << QString::fromUtf8("用 Windows Media Player 播放影片") << true;
-        QTest::newRow("system pack") << "SystemPack" << QAccessible::Button
-                                     << QString::fromUtf8("安裝系統套件")
-                                     << QString::fromUtf8("執行系統套件的安裝程式") << true;
-        QTest::newRow("editor") << "IniEdit" << QAccessible::Button << QString::fromUtf8("INI 編輯器")
+        QTest::newRow("system pack")
+            << "SystemPack" << QAccessible::Button << QString::fromUtf8("安裝系統套件")
+            << QString::fromUtf8("執行系統套件的安裝程式") << true;
+        QTest::newRow("editor") << "IniEdit" << QAccessible::Button
+                                << QString::fromUtf8("INI 編輯器")
                                 << QString::fromUtf8("編輯 Launcher.ini 設定") << true;
         QTest::newRow("close") << "CloseBtn" << QAccessible::Button << QString::fromUtf8("關閉")
                                << QString::fromUtf8("關閉啟動程式") << true;
@@ -197,10 +198,11 @@ private slots:
         QTest::addColumn<QString>("saved");
         QTest::addColumn<QString>("window");
         QTest::addColumn<QString>("cover");
-        QTest::newRow("a new title") << QString::fromUtf8("新片名") << QString::fromUtf8("新片名 - ") + launcherCaption
-                                     << QString::fromUtf8("新片名 封套");
-        QTest::newRow("no title leaves the program's name") << "" << launcherCaption
-                                                            << QString::fromUtf8("封套");
+        QTest::newRow("a new title")
+            << QString::fromUtf8("新片名") << QString::fromUtf8("新片名 - ") + launcherCaption
+            << QString::fromUtf8("新片名 封套");
+        QTest::newRow("no title leaves the program's name")
+            << "" << launcherCaption << QString::fromUtf8("封套");
     }
 
     void namesFollowTheSavedTitle()
@@ -214,7 +216,8 @@ private slots:
         editor.SaveBtnClick();
         QCOMPARE(accessible(&form)->text(QAccessible::Name), window);
         QCOMPARE(accessible(form.findChild<QWidget*>("Cover"))->text(QAccessible::Name), cover);
-        QCOMPARE(accessible(form.findChild<QWidget*>("FrameName"))->textInterface()->text(0, -1), saved);
+        QCOMPARE(accessible(form.findChild<QWidget*>("FrameName"))->textInterface()->text(0, -1),
+                 saved);
         QCOMPARE(form.windowTitle(), launcherCaption);
     }
 
@@ -247,7 +250,8 @@ private slots:
         QTest::addColumn<QString>("description");
         QTest::addColumn<QString>("label"); // the label that labels it, if any
 
-        const auto edit = [](const char* row, const char* object, const char* name, const char* label) {
+        const auto edit = [](const char* row, const char* object, const char* name,
+                             const char* label) {
             QTest::newRow(row) << QString::fromLatin1(object) << QAccessible::EditableText
                                << QString::fromUtf8(name) << QString() << QString::fromUtf8(label);
         };
@@ -265,18 +269,19 @@ private slots:
         };
         browse("MovieBrowseBtn", "瀏覽影片…", "選擇要播放的影片檔");
         browse("CoverBrowseBtn", "瀏覽封套圖片…", "選擇封套的 JPEG 圖片");
-        browse("PowerDVD_Btn", "瀏覽 Cyberlink Power DVD Player…", "選擇 Cyberlink Power DVD Player 的程式檔");
+        browse("PowerDVD_Btn", "瀏覽 Cyberlink Power DVD Player…",
+               "選擇 Cyberlink Power DVD Player 的程式檔");
         browse("GDivX_Btn", "瀏覽 Global DivX Player…", "選擇 Global DivX Player 的程式檔");
         browse("WMP_Btn", "瀏覽 Windows Media Player…", "選擇 Windows Media Player 的程式檔");
 
-        QTest::newRow("the dialog") << "TForm2" << QAccessible::Dialog << QString::fromUtf8("INI 編輯器")
-                                    << QString() << QString();
+        QTest::newRow("the dialog") << "TForm2" << QAccessible::Dialog
+                                    << QString::fromUtf8("INI 編輯器") << QString() << QString();
         QTest::newRow("save") << "SaveBtn" << QAccessible::Button << QString::fromUtf8("儲存")
                               << QString() << QString();
         QTest::newRow("discard") << "Button3" << QAccessible::Button << QString::fromUtf8("放棄")
                                  << QString() << QString();
-        QTest::newRow("a player's check box") << "WMP" << QAccessible::CheckBox
-                                              << "Windows Media Player" << QString() << QString();
+        QTest::newRow("a player's check box")
+            << "WMP" << QAccessible::CheckBox << "Windows Media Player" << QString() << QString();
     }
 
     void editorFields()

@@ -128,9 +128,10 @@ void TForm1::applyAccessibility()
 {
     // The grey copies only draw shadows, and the skin, its dark frame and the logo are
     // decoration: a screen reader reads the caption and the title once and skips the rest.
-    for (QWidget* copy : {static_cast<QWidget*>(ui->Label1), static_cast<QWidget*>(ui->FrameName_Shadow),
-                          static_cast<QWidget*>(ui->Image2), static_cast<QWidget*>(ui->Shape1),
-                          static_cast<QWidget*>(ui->Image1)})
+    for (QWidget* copy :
+         {static_cast<QWidget*>(ui->Label1), static_cast<QWidget*>(ui->FrameName_Shadow),
+          static_cast<QWidget*>(ui->Image2), static_cast<QWidget*>(ui->Shape1),
+          static_cast<QWidget*>(ui->Image1)})
         hideFromAssistiveTechnology(copy);
     ui->Label2->setBuddy(ui->FrameName);
 }
@@ -172,9 +173,11 @@ void TForm1::setTitle(const QString& title)
     }
     // A screen reader announces the window by its name when it opens: the movie's title first,
     // as window lists show a document's name before the program's.
-    setAccessibleName(title.isEmpty() ? windowTitle() : QStringLiteral("%1 - %2").arg(title, windowTitle()));
+    setAccessibleName(title.isEmpty() ? windowTitle()
+                                      : QStringLiteral("%1 - %2").arg(title, windowTitle()));
     const QString cover = QString::fromUtf8("封套");
-    ui->Cover->setAccessibleName(title.isEmpty() ? cover : QStringLiteral("%1 %2").arg(title, cover));
+    ui->Cover->setAccessibleName(title.isEmpty() ? cover
+                                                 : QStringLiteral("%1 %2").arg(title, cover));
 }
 
 void TForm1::CloseBtnClick()

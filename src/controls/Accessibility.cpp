@@ -87,8 +87,8 @@ public:
         for (const QLabel* caption : widget()->window()->findChildren<QLabel*>()) {
             if (caption->buddy() != widget() || isHiddenFromAssistiveTechnology(caption))
                 continue;
-            QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(
-                const_cast<QLabel*>(caption));
+            QAccessibleInterface* iface =
+                QAccessible::queryAccessibleInterface(const_cast<QLabel*>(caption));
             const bool known = std::any_of(found.cbegin(), found.cend(),
                                            [&](const auto& pair) { return pair.first == iface; });
             if (iface && !known)
@@ -120,7 +120,8 @@ public:
     {
         const QString all = label()->text();
         startOffset = qBound(0, startOffset, int(all.size()));
-        endOffset = endOffset < 0 ? int(all.size()) : qBound(startOffset, endOffset, int(all.size()));
+        endOffset =
+            endOffset < 0 ? int(all.size()) : qBound(startOffset, endOffset, int(all.size()));
         return all.mid(startOffset, endOffset - startOffset);
     }
 
