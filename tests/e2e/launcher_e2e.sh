@@ -4,6 +4,14 @@
 #
 #   launcher_e2e.sh <Launcher executable> <folder for the screenshots>
 set -uo pipefail
+
+# A desktop session always has a session bus, and the toolkit's accessibility bridge asks it
+# whether a screen reader runs. Without one, the D-Bus library (where dbus-x11 is installed)
+# starts a bus itself: it writes into the home folder and outlives the launcher. The test runs
+# on a private bus, as a desktop gives it.
+if [ -z "${LAUNCHER_E2E_SESSION:-}" ] && command -v dbus-run-session >/dev/null 2>&1; then
+    LAUNCHER_E2E_SESSION=1 exec dbus-run-session -- "$0" "$@"
+fi
 source "$(dirname "$0")/../checks.sh"
 
 launcher_exe=$1
