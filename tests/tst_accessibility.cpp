@@ -139,6 +139,12 @@ private slots:
             names.append(iface->text(QAccessible::Name));
         QCOMPARE(names.count(title), 1);
         QCOMPARE(names.count(QString::fromUtf8("片名：")), 1);
+        // Only the window itself is a window; the panels of the title strip only group.
+        for (QAccessibleInterface* iface : tree)
+            if (iface->object() != &form)
+                QVERIFY2(iface->role() != QAccessible::Window &&
+                             iface->role() != QAccessible::Border,
+                         qPrintable(iface->object()->objectName()));
         // A point on the logo finds nothing in the window.
         const QRect logo(form.mapToGlobal(QPoint(371, 215)), QSize(169, 82));
         QCOMPARE(accessible(&form)->childAt(logo.center().x(), logo.center().y()), nullptr);

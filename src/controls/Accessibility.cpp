@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QAccessibleWidget>
 #include <QFontMetrics>
+#include <QFrame>
 #include <QLabel>
 #include <QWidget>
 
@@ -228,8 +229,12 @@ QAccessibleInterface* accessibleFactory(const QString& className, QObject* objec
         return new Container(widget, QAccessible::Dialog);
     if (className == QLatin1String("BevelPanel"))
         return new Container(widget, QAccessible::Client);
-    if (className == QLatin1String("QFrame"))
-        return new Container(widget, QAccessible::Border);
+    if (className == QLatin1String("QFrame")) {
+        // A frame that draws no border only groups and clips (the title's strip): a screen
+        // reader that heard "frame" there would take it for a window of its own.
+        const bool bordered = static_cast<QFrame*>(widget)->frameShape() != QFrame::NoFrame;
+        return new Container(widget, bordered ? QAccessible::Border : QAccessible::Client);
+    }
     if (className == QLatin1String("TitleLabel"))
         return new TitleText(widget);
     if (className == QLatin1String("PictureBox"))

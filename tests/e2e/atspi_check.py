@@ -125,6 +125,8 @@ def run_checks(heard):
           frame.name == title + " - Corvale DivX Launcher")
     nodes = list(descendants(frame))
     names = [n.name for n in nodes]
+    check("nothing inside the window passes for another window",
+          not [n for n in nodes if n.getRoleName() in ("frame", "window", "dialog")])
     check("the title is one object", names.count(title) == 1)
     check('"片名：" is one object', names.count("片名：") == 1)
     title_label = named(frame, "label", title)
