@@ -11,24 +11,34 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace {
 
 constexpr char utf8Bom[] = "\xEF\xBB\xBF";
 constexpr char utf16LeBom[] = "\xFF\xFE";
 constexpr char utf16BeBom[] = "\xFE\xFF";
-constexpr int ctrlZ = 0x1A;
+constexpr char16_t ctrlZ = 0x1A;
 
-template <typename Unit> using View = std::basic_string_view<Unit>;
-template <typename Unit> using Units = std::basic_string<Unit>;
+using View = std::u16string_view;
+
+View viewOf(const QString& text)
+{
+    return View(reinterpret_cast<const char16_t*>(text.utf16()), std::size_t(text.size()));
+}
+
+QStringView textOf(View units)
+{
+    return QStringView(units.data(), qsizetype(units.size()));
+}
 
 // The blanks Windows removes around names and values; ^Z ends files copied from old discs.
-template <typename Unit> bool isBlank(Unit c)
+bool isBlank(char16_t c)
 {
     return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\r' || c == ctrlZ;
 }
 
-template <typename Unit> View<Unit> trimmed(View<Unit> text)
+View trimmed(View text)
 {
     std::size_t begin = 0;
     std::size_t end = text.size();
@@ -49,17 +59,17 @@ struct Line
 };
 
 // Walks the lines of a file; only LF ends a line (a CR before it is a blank of the line).
-template <typename Unit> class LineReader
+class LineReader
 {
 public:
-    explicit LineReader(View<Unit> text) : data(text) {}
+    explicit LineReader(View text) : data(text) {}
 
     bool next(Line* line)
     {
         if (position >= data.size())
             return false;
-        std::size_t end = data.find(Unit('\n'), position);
-        if (end == View<Unit>::npos)
+        std::size_t end = data.find(u'\n', position);
+        if (end == View::npos)
             end = data.size();
         line->begin = position;
         line->end = end;
@@ -69,59 +79,36 @@ public:
     }
 
 private:
-    View<Unit> data;
+    View data;
     std::size_t position = 0;
 };
 
-// Where the "]" that closes a section name is: the last one on the line. In code page 950 a "]"
-// byte may be the second byte of a character, which is no bracket.
-template <typename Unit> std::size_t closingBracket(View<Unit> text, bool doubleByte)
-{
-    if (!doubleByte)
-        return text.rfind(Unit(']'));
-    std::size_t found = View<Unit>::npos;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const unsigned byte = static_cast<unsigned char>(text[i]);
-        if (byte >= 0x81 && byte <= 0xFE && i + 1 < text.size()) {
-            const unsigned trail = static_cast<unsigned char>(text[i + 1]);
-            if ((trail >= 0x40 && trail <= 0x7E) || (trail >= 0xA1 && trail <= 0xFE)) {
-                ++i;
-                continue;
-            }
-        }
-        if (byte == ']')
-            found = i;
-    }
-    return found;
-}
-
 enum class LineKind { Other, Section, Key };
 
-template <typename Unit> struct ParsedLine
+struct ParsedLine
 {
     LineKind kind = LineKind::Other;
-    View<Unit> name;
-    View<Unit> value;
+    View name;
+    View value;
 };
 
-template <typename Unit>
-ParsedLine<Unit> parse(View<Unit> data, const Line& line, bool doubleByte)
+ParsedLine parse(View data, const Line& line)
 {
-    const View<Unit> text = trimmed(data.substr(line.begin, line.end - line.begin));
-    ParsedLine<Unit> parsed;
+    const View text = trimmed(data.substr(line.begin, line.end - line.begin));
+    ParsedLine parsed;
     if (text.empty() || text.front() == ';')
         return parsed;
     if (text.front() == '[') {
-        const std::size_t close = closingBracket(text, doubleByte);
-        if (close != View<Unit>::npos && close > 0) {
+        // The name runs to the last "]"; a line without one is no header, but may hold a key.
+        const std::size_t close = text.rfind(u']');
+        if (close != View::npos && close > 0) {
             parsed.kind = LineKind::Section;
             parsed.name = trimmed(text.substr(1, close - 1));
             return parsed;
         }
-        // Without a "]" the line is no header; it may still hold a key.
     }
-    const std::size_t equals = text.find(Unit('='));
-    if (equals == View<Unit>::npos)
+    const std::size_t equals = text.find(u'=');
+    if (equals == View::npos)
         return parsed;
     parsed.kind = LineKind::Key;
     parsed.name = trimmed(text.substr(0, equals));
@@ -129,33 +116,35 @@ ParsedLine<Unit> parse(View<Unit> data, const Line& line, bool doubleByte)
     return parsed;
 }
 
+bool sameName(View name, QStringView wanted)
+{
+    return textOf(name).compare(wanted, Qt::CaseInsensitive) == 0;
+}
+
 // Where a key is, or would go, in a file.
-template <typename Unit> struct Location
+struct Location
 {
     bool sectionFound = false;
     bool keyFound = false;
     Line keyLine{};
-    View<Unit> value;
+    View value;
     // Where a new key line of the section goes, and whether the line before it lacks a line end.
     std::size_t insertAt = 0;
     bool insertAfterUnterminated = false;
 };
 
-// `nameText` turns a name of the file into text, so that names compare as Windows compares them.
-template <typename Unit, typename NameText>
-Location<Unit> locate(View<Unit> data, QStringView section, QStringView key, bool doubleByte,
-                      const NameText& nameText)
+Location locate(View data, QStringView section, QStringView key)
 {
-    Location<Unit> found;
-    LineReader<Unit> reader(data);
+    Location found;
+    LineReader reader(data);
     Line line;
     bool inSection = false;
     while (reader.next(&line)) {
-        const ParsedLine<Unit> parsed = parse(data, line, doubleByte);
+        const ParsedLine parsed = parse(data, line);
         if (parsed.kind == LineKind::Section) {
             if (inSection)
                 break; // only the first section of the name counts
-            if (nameText(parsed.name).compare(section, Qt::CaseInsensitive) == 0) {
+            if (sameName(parsed.name, section)) {
                 inSection = true;
                 found.sectionFound = true;
                 found.insertAt = line.next;
@@ -164,7 +153,7 @@ Location<Unit> locate(View<Unit> data, QStringView section, QStringView key, boo
         } else if (inSection && parsed.kind == LineKind::Key) {
             found.insertAt = line.next;
             found.insertAfterUnterminated = !line.terminated();
-            if (nameText(parsed.name).compare(key, Qt::CaseInsensitive) == 0) {
+            if (sameName(parsed.name, key)) {
                 found.keyFound = true;
                 found.keyLine = line;
                 found.value = parsed.value;
@@ -176,15 +165,15 @@ Location<Unit> locate(View<Unit> data, QStringView section, QStringView key, boo
 }
 
 // The line end a file already uses: that of its first line, LF where it has none.
-template <typename Unit> Units<Unit> lineEndOf(View<Unit> data)
+QString lineEndOf(View data)
 {
-    const std::size_t lf = data.find(Unit('\n'));
-    if (lf != View<Unit>::npos && lf > 0 && data[lf - 1] == '\r')
-        return {Unit('\r'), Unit('\n')};
-    return {Unit('\n')};
+    const std::size_t lf = data.find(u'\n');
+    if (lf != View::npos && lf > 0 && data[lf - 1] == '\r')
+        return QStringLiteral("\r\n");
+    return QStringLiteral("\n");
 }
 
-template <typename Unit> View<Unit> unquoted(View<Unit> value)
+View unquoted(View value)
 {
     if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
         value.back() == value.front())
@@ -192,55 +181,11 @@ template <typename Unit> View<Unit> unquoted(View<Unit> value)
     return value;
 }
 
-// The file with `key` in `section` set to `value`; names and value are already in the file's
-// encoding.
-template <typename Unit, typename NameText>
-Units<Unit> withValue(View<Unit> data, QStringView section, QStringView key,
-                      const Units<Unit>& sectionUnits, const Units<Unit>& keyUnits,
-                      const Units<Unit>& valueUnits, bool doubleByte, const NameText& nameText)
+// A value as reading returns it, cut to the longest value (never between the two halves of a
+// surrogate pair).
+QString valueText(View value)
 {
-    // A ^Z that closes the file (DOS' end-of-file mark) stays at its end.
-    std::size_t bodySize = data.size();
-    while (bodySize > 0 && data[bodySize - 1] == ctrlZ)
-        --bodySize;
-    const View<Unit> body = data.substr(0, bodySize);
-    const View<Unit> endMark = data.substr(bodySize);
-
-    const Units<Unit> newLine = keyUnits + Unit('=') + valueUnits;
-    const Units<Unit> lineEnd = lineEndOf(data);
-    const Location<Unit> found = locate(body, section, key, doubleByte, nameText);
-
-    Units<Unit> result;
-    result.reserve(data.size() + newLine.size() + sectionUnits.size() + 8);
-    if (found.keyFound) {
-        // The key's text is replaced; blanks after it (a CR before the LF, a ^Z) stay.
-        std::size_t end = found.keyLine.end;
-        while (end > found.keyLine.begin && isBlank(body[end - 1]))
-            --end;
-        result.append(body.substr(0, found.keyLine.begin));
-        result.append(newLine);
-        result.append(body.substr(end));
-    } else if (found.sectionFound) {
-        result.append(body.substr(0, found.insertAt));
-        if (found.insertAfterUnterminated)
-            result.append(lineEnd);
-        result.append(newLine).append(lineEnd);
-        result.append(body.substr(found.insertAt));
-    } else {
-        result.append(body);
-        if (!body.empty() && body.back() != '\n')
-            result.append(lineEnd);
-        result.append(1, Unit('[')).append(sectionUnits).append(1, Unit(']')).append(lineEnd);
-        result.append(newLine).append(lineEnd);
-    }
-    result.append(endMark);
-    return result;
-}
-
-// A value as reading returns it: without enclosing quotes, cut to the longest value (never
-// between the two halves of a surrogate pair).
-QString valueText(QString text)
-{
+    QString text = textOf(unquoted(value)).toString();
     if (text.size() > TIniFile::maxValueLength) {
         qsizetype length = TIniFile::maxValueLength;
         if (text.at(length - 1).isHighSurrogate())
@@ -248,6 +193,44 @@ QString valueText(QString text)
         text.truncate(length);
     }
     return text;
+}
+
+// A write as a change of the file's text: [begin, end) becomes `text`.
+struct Edit
+{
+    std::size_t begin;
+    std::size_t end;
+    QString text;
+};
+
+Edit editFor(View data, QStringView section, QStringView key, QStringView value)
+{
+    // A ^Z that closes the file (DOS' end-of-file mark) stays at its end.
+    std::size_t bodySize = data.size();
+    while (bodySize > 0 && data[bodySize - 1] == ctrlZ)
+        --bodySize;
+    const View body = data.substr(0, bodySize);
+
+    QString newLine = key.toString();
+    newLine.append(u'=').append(value);
+    const QString lineEnd = lineEndOf(data);
+    const Location found = locate(body, section, key);
+    if (found.keyFound) {
+        // The key's text is replaced; blanks after it (a CR before the LF, a ^Z) stay.
+        std::size_t end = found.keyLine.end;
+        while (end > found.keyLine.begin && isBlank(body[end - 1]))
+            --end;
+        return {found.keyLine.begin, end, newLine};
+    }
+    if (found.sectionFound) {
+        const QString before = found.insertAfterUnterminated ? lineEnd : QString();
+        return {found.insertAt, found.insertAt, before + newLine + lineEnd};
+    }
+    QString added;
+    if (!body.empty() && body.back() != '\n')
+        added += lineEnd;
+    added.append(u'[').append(section).append(u']').append(lineEnd).append(newLine).append(lineEnd);
+    return {bodySize, bodySize, added};
 }
 
 bool isValidUtf8(QByteArrayView bytes)
@@ -267,16 +250,16 @@ bool isAscii(QByteArrayView bytes)
     return true;
 }
 
-// Windows' code page 950 through ICU: "windows-950-2000" is the table Windows uses, including
-// the euro sign, the seven characters and the box drawing at F9D6 to F9FE, and the user-defined
-// area as private use characters.
-class CodePage950
+// An ICU converter. "windows-950-2000" is code page 950 as Windows maps it, including the euro
+// sign, the seven characters and the box drawing at F9D6 to F9FE, and the user-defined areas as
+// private use characters; Qt's codecs map several hundred of its codes otherwise.
+class Converter
 {
 public:
-    CodePage950()
+    explicit Converter(const char* name)
     {
         UErrorCode status = U_ZERO_ERROR;
-        converter = ucnv_open("windows-950-2000", &status);
+        converter = ucnv_open(name, &status);
         if (U_FAILURE(status))
             converter = nullptr;
         if (converter) {
@@ -286,35 +269,53 @@ public:
                                   nullptr, &status);
         }
     }
-    ~CodePage950()
+    ~Converter()
     {
         if (converter)
             ucnv_close(converter);
     }
-    CodePage950(const CodePage950&) = delete;
-    CodePage950& operator=(const CodePage950&) = delete;
+    Converter(const Converter&) = delete;
+    Converter& operator=(const Converter&) = delete;
 
-    QString decode(QByteArrayView bytes) const
+    // The text of `bytes`; `offsets`, where given, receives the offset of the bytes each UTF-16
+    // unit comes from. Bytes without a character become U+FFFD.
+    QString decode(QByteArrayView bytes, std::vector<int32_t>* offsets = nullptr) const
     {
-        if (!converter)
-            return QString::fromLatin1(bytes);
-        // Every byte gives at most one UTF-16 unit.
-        QString text(bytes.size(), Qt::Uninitialized);
-        UErrorCode status = U_ZERO_ERROR;
-        const int32_t length = ucnv_toUChars(converter, reinterpret_cast<UChar*>(text.data()),
-                                             int32_t(text.size()), bytes.data(),
-                                             int32_t(bytes.size()), &status);
-        if (U_FAILURE(status))
-            return QString::fromLatin1(bytes);
-        text.truncate(length);
-        return text;
+        if (converter) {
+            ucnv_resetToUnicode(converter);
+            // Each byte gives at most one unit, except where four give a surrogate pair.
+            QString text(bytes.size() + 1, Qt::Uninitialized);
+            if (offsets)
+                offsets->resize(std::size_t(text.size()));
+            UChar* const begin = reinterpret_cast<UChar*>(text.data());
+            UChar* target = begin;
+            const char* source = bytes.data();
+            UErrorCode status = U_ZERO_ERROR;
+            ucnv_toUnicode(converter, &target, begin + text.size(), &source,
+                           bytes.data() + bytes.size(), offsets ? offsets->data() : nullptr,
+                           true, &status);
+            if (U_SUCCESS(status)) {
+                text.truncate(target - begin);
+                if (offsets)
+                    offsets->resize(std::size_t(text.size()));
+                return text;
+            }
+        }
+        if (offsets) {
+            offsets->resize(std::size_t(bytes.size()));
+            for (std::size_t i = 0; i < offsets->size(); ++i)
+                (*offsets)[i] = int32_t(i);
+        }
+        return QString::fromLatin1(bytes);
     }
 
+    // The bytes of `text`, or nothing when a character has no code that reads back as it.
     std::optional<QByteArray> encode(QStringView text) const
     {
         if (!converter)
             return std::nullopt;
-        QByteArray bytes(text.size() * 2 + 1, Qt::Uninitialized);
+        ucnv_resetFromUnicode(converter);
+        QByteArray bytes(text.size() * 4 + 1, Qt::Uninitialized);
         UErrorCode status = U_ZERO_ERROR;
         const int32_t length = ucnv_fromUChars(converter, bytes.data(), int32_t(bytes.size()),
                                                reinterpret_cast<const UChar*>(text.data()),
@@ -322,7 +323,6 @@ public:
         if (U_FAILURE(status))
             return std::nullopt;
         bytes.truncate(length);
-        // Best-fit codes (a middle dot as a full stop) read back as another character.
         if (decode(bytes) != text)
             return std::nullopt;
         return bytes;
@@ -332,30 +332,28 @@ private:
     UConverter* converter = nullptr;
 };
 
-QStringView textOf(View<char16_t> units)
+const char* converterName(IniEncoding encoding)
 {
-    return QStringView(units.data(), qsizetype(units.size()));
+    return encoding == IniEncoding::CodePage950 ? "windows-950-2000" : "UTF-8";
 }
 
-Units<char16_t> unitsOf(QStringView text)
+bool isUtf16(IniEncoding encoding)
 {
-    return Units<char16_t>(text.utf16(), std::size_t(text.size()));
+    return encoding == IniEncoding::Utf16LE || encoding == IniEncoding::Utf16BE;
 }
 
-// A UTF-16 file's text without its byte-order mark, as code units in this machine's order; an
-// odd last byte is not part of it.
-Units<char16_t> utf16Units(QByteArrayView bytes, bool bigEndian)
+QString utf16Text(QByteArrayView bytes, bool bigEndian)
 {
-    Units<char16_t> units((bytes.size() - 2) / 2, u'\0');
-    for (std::size_t i = 0; i < units.size(); ++i) {
-        const auto first = static_cast<unsigned char>(bytes[qsizetype(2 + 2 * i)]);
-        const auto second = static_cast<unsigned char>(bytes[qsizetype(3 + 2 * i)]);
-        units[i] = bigEndian ? char16_t(first << 8 | second) : char16_t(second << 8 | first);
+    QString text((bytes.size() - 2) / 2, Qt::Uninitialized);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const auto first = static_cast<unsigned char>(bytes[2 + 2 * i]);
+        const auto second = static_cast<unsigned char>(bytes[3 + 2 * i]);
+        text[i] = QChar(bigEndian ? char16_t(first << 8 | second) : char16_t(second << 8 | first));
     }
-    return units;
+    return text;
 }
 
-QByteArray utf16Bytes(View<char16_t> units, bool bigEndian)
+QByteArray utf16Bytes(View units, bool bigEndian)
 {
     QByteArray bytes(qsizetype(units.size() * 2), Qt::Uninitialized);
     for (std::size_t i = 0; i < units.size(); ++i) {
@@ -367,42 +365,36 @@ QByteArray utf16Bytes(View<char16_t> units, bool bigEndian)
     return bytes;
 }
 
-View<char> viewOf(const QByteArray& bytes)
+// A file's text as Windows parses it: an 8-bit file is converted first, a UTF-16 file (an odd
+// last byte left out) is taken as it is.
+struct FileText
 {
-    return View<char>(bytes.constData(), std::size_t(bytes.size()));
-}
-
-// An 8-bit file's text, whichever of its two encodings it is in.
-struct EightBitFile
-{
-    QByteArrayView bom;
-    View<char> body;
-    bool codePage950;
+    IniEncoding encoding;
+    qsizetype markSize; // the byte-order mark's bytes
+    QString text;
+    std::vector<int32_t> offsets; // 8-bit files: where each unit's bytes start after the mark
 };
 
-EightBitFile eightBit(const QByteArray& file, IniEncoding encoding)
+FileText fileText(const QByteArray& file)
 {
-    const qsizetype bomSize = file.startsWith(utf8Bom) ? 3 : 0;
-    return {QByteArrayView(file).first(bomSize),
-            View<char>(file.constData() + bomSize, std::size_t(file.size() - bomSize)),
-            encoding == IniEncoding::CodePage950};
+    FileText result{iniEncoding(file), 0, {}, {}};
+    if (isUtf16(result.encoding)) {
+        result.markSize = 2;
+        result.text = utf16Text(file, result.encoding == IniEncoding::Utf16BE);
+        return result;
+    }
+    result.markSize = file.startsWith(utf8Bom) ? 3 : 0;
+    result.text = Converter(converterName(result.encoding))
+                      .decode(QByteArrayView(file).sliced(result.markSize), &result.offsets);
+    return result;
 }
 
-// The whole text of a file, for rewriting it in UTF-16.
-QString wholeText(const QByteArray& file, IniEncoding encoding, const CodePage950& cp950)
+QString applied(const FileText& file, const Edit& edit)
 {
-    switch (encoding) {
-    case IniEncoding::Utf16LE:
-    case IniEncoding::Utf16BE: {
-        const Units<char16_t> units = utf16Units(file, encoding == IniEncoding::Utf16BE);
-        return textOf(units).toString();
-    }
-    case IniEncoding::Utf8:
-        return QString::fromUtf8(viewOf(file).substr(file.startsWith(utf8Bom) ? 3 : 0));
-    case IniEncoding::CodePage950:
-        break;
-    }
-    return cp950.decode(file);
+    const View text = viewOf(file.text);
+    QString result = textOf(text.substr(0, edit.begin)).toString();
+    result.append(edit.text).append(textOf(text.substr(edit.end)));
+    return result;
 }
 
 QByteArray readFile(const QString& path, bool* readable = nullptr)
@@ -457,7 +449,7 @@ IniEncoding iniEncoding(QByteArrayView file)
 std::optional<qint32> parseIniInteger(QByteArrayView text)
 {
     qsizetype i = 0;
-    while (i < text.size() && isBlank(text[i]))
+    while (i < text.size() && isBlank(char16_t(static_cast<unsigned char>(text[i]))))
         ++i;
     text = text.sliced(i);
     if (text.isEmpty())
@@ -512,35 +504,21 @@ std::optional<qint32> parseIniInteger(QByteArrayView text)
 
 QString decodeCodePage950(QByteArrayView bytes)
 {
-    return CodePage950().decode(bytes);
+    return Converter(converterName(IniEncoding::CodePage950)).decode(bytes);
 }
 
 std::optional<QByteArray> encodeCodePage950(QStringView text)
 {
-    return CodePage950().encode(text);
+    return Converter(converterName(IniEncoding::CodePage950)).encode(text);
 }
 
 std::optional<QString> iniValue(const QByteArray& file, QStringView section, QStringView key)
 {
-    const IniEncoding encoding = iniEncoding(file);
-    if (encoding == IniEncoding::Utf16LE || encoding == IniEncoding::Utf16BE) {
-        const Units<char16_t> units = utf16Units(file, encoding == IniEncoding::Utf16BE);
-        const auto found = locate<char16_t>(units, section, key, false, textOf);
-        if (!found.keyFound)
-            return std::nullopt;
-        return valueText(textOf(unquoted(found.value)).toString());
-    }
-
-    const EightBitFile text = eightBit(file, encoding);
-    const CodePage950 cp950;
-    const auto decode = [&](View<char> bytes) {
-        const QByteArrayView view(bytes.data(), qsizetype(bytes.size()));
-        return text.codePage950 ? cp950.decode(view) : QString::fromUtf8(view);
-    };
-    const auto found = locate<char>(text.body, section, key, text.codePage950, decode);
+    const FileText text = fileText(file);
+    const Location found = locate(viewOf(text.text), section, key);
     if (!found.keyFound)
         return std::nullopt;
-    return valueText(decode(unquoted(found.value)));
+    return valueText(found.value);
 }
 
 QString iniValueRefusal(QStringView key, QStringView value)
@@ -555,7 +533,8 @@ std::optional<QByteArray> iniWithValue(const QByteArray& file, QStringView secti
                                        QStringView key, QStringView value, QString* refusal)
 {
     QString reason = iniValueRefusal(key, value);
-    if (reason.isEmpty() && (section.contains(u'\n') || key.contains(u'\n')))
+    if (reason.isEmpty() && (section.contains(u'\n') || section.contains(u'\r') ||
+                             key.contains(u'\n') || key.contains(u'\r')))
         reason = QStringLiteral("a name holds a line break");
     if (!reason.isEmpty()) {
         if (refusal)
@@ -563,59 +542,34 @@ std::optional<QByteArray> iniWithValue(const QByteArray& file, QStringView secti
         return std::nullopt;
     }
 
-    const IniEncoding encoding = iniEncoding(file);
-    const CodePage950 cp950;
-    if (encoding == IniEncoding::Utf16LE || encoding == IniEncoding::Utf16BE) {
-        const bool bigEndian = encoding == IniEncoding::Utf16BE;
-        const Units<char16_t> units = utf16Units(file, bigEndian);
-        const Units<char16_t> edited =
-            withValue<char16_t>(units, section, key, unitsOf(section), unitsOf(key),
-                                unitsOf(value), false, textOf);
-        QByteArray result = file.first(2) + utf16Bytes(edited, bigEndian);
+    const FileText text = fileText(file);
+    const Edit edit = editFor(viewOf(text.text), section, key, value);
+
+    if (isUtf16(text.encoding)) {
+        const bool bigEndian = text.encoding == IniEncoding::Utf16BE;
+        QByteArray result = file.first(2) + utf16Bytes(viewOf(applied(text, edit)), bigEndian);
         if (file.size() % 2 != 0)
             result.append(file.back()); // an odd last byte stays last
         return result;
     }
 
-    // An 8-bit file keeps its encoding where that holds the value and the file still reads in
-    // it afterwards.
-    const EightBitFile text = eightBit(file, encoding);
-    std::optional<QByteArray> sectionBytes, keyBytes, valueBytes;
-    if (text.codePage950) {
-        sectionBytes = cp950.encode(section);
-        keyBytes = cp950.encode(key);
-        valueBytes = cp950.encode(value);
-    } else {
-        const auto utf8 = [](QStringView name) -> std::optional<QByteArray> {
-            QByteArray bytes = name.toUtf8();
-            return QString::fromUtf8(bytes) == name ? std::optional(bytes) : std::nullopt;
-        };
-        sectionBytes = utf8(section);
-        keyBytes = utf8(key);
-        valueBytes = utf8(value);
-    }
-    if (sectionBytes && keyBytes && valueBytes) {
-        const auto decode = [&](View<char> bytes) {
-            const QByteArrayView view(bytes.data(), qsizetype(bytes.size()));
-            return text.codePage950 ? cp950.decode(view) : QString::fromUtf8(view);
-        };
-        const Units<char> edited = withValue<char>(
-            text.body, section, key, Units<char>(viewOf(*sectionBytes)),
-            Units<char>(viewOf(*keyBytes)), Units<char>(viewOf(*valueBytes)), text.codePage950,
-            decode);
-        QByteArray result = text.bom.toByteArray();
-        result.append(edited.data(), qsizetype(edited.size()));
-        // ASCII reads alike in both 8-bit encodings.
-        if (iniEncoding(result) == encoding || isAscii(result))
+    // An 8-bit file keeps every byte outside the change, and its encoding where that holds the
+    // new text and the file still reads in it afterwards (ASCII reads alike in both).
+    const auto byteAt = [&](std::size_t unit) {
+        return text.markSize +
+            (unit < text.offsets.size() ? qsizetype(text.offsets[unit]) : file.size() - text.markSize);
+    };
+    if (const auto bytes = Converter(converterName(text.encoding)).encode(edit.text)) {
+        QByteArray result = file.first(byteAt(edit.begin));
+        result.append(*bytes);
+        result.append(QByteArrayView(file).sliced(byteAt(edit.end)));
+        if (iniEncoding(result) == text.encoding || isAscii(result))
             return result;
     }
 
     // Code page 950 lacks a character, or its bytes would make the file valid UTF-8 and so read
     // as another text: the file becomes UTF-16LE, which Windows reads as it reads code page 950.
-    const Units<char16_t> units = unitsOf(wholeText(file, encoding, cp950));
-    const Units<char16_t> edited = withValue<char16_t>(
-        units, section, key, unitsOf(section), unitsOf(key), unitsOf(value), false, textOf);
-    return QByteArray(utf16LeBom) + utf16Bytes(edited, false);
+    return QByteArray(utf16LeBom) + utf16Bytes(viewOf(applied(text, edit)), false);
 }
 
 QString TIniFile::ReadString(const QString& section, const QString& key,
