@@ -9,7 +9,6 @@
 #include <unicode/ucnv.h>
 #include <unicode/ucnv_err.h>
 
-#include <string>
 #include <string_view>
 #include <vector>
 
@@ -83,7 +82,12 @@ private:
     std::size_t position = 0;
 };
 
-enum class LineKind { Other, Section, Key };
+enum class LineKind
+{
+    Other,
+    Section,
+    Key
+};
 
 struct ParsedLine
 {
@@ -265,8 +269,8 @@ public:
         if (converter) {
             // A character without a code stops the conversion instead of becoming "?".
             status = U_ZERO_ERROR;
-            ucnv_setFromUCallBack(converter, UCNV_FROM_U_CALLBACK_STOP, nullptr, nullptr,
-                                  nullptr, &status);
+            ucnv_setFromUCallBack(converter, UCNV_FROM_U_CALLBACK_STOP, nullptr, nullptr, nullptr,
+                                  &status);
         }
     }
     ~Converter()
@@ -292,8 +296,8 @@ public:
             const char* source = bytes.data();
             UErrorCode status = U_ZERO_ERROR;
             ucnv_toUnicode(converter, &target, begin + text.size(), &source,
-                           bytes.data() + bytes.size(), offsets ? offsets->data() : nullptr,
-                           true, &status);
+                           bytes.data() + bytes.size(), offsets ? offsets->data() : nullptr, true,
+                           &status);
             if (U_SUCCESS(status)) {
                 text.truncate(target - begin);
                 if (offsets)
@@ -524,13 +528,14 @@ std::optional<QString> iniValue(const QByteArray& file, QStringView section, QSt
 QString iniValueRefusal(QStringView key, QStringView value)
 {
     if (value.contains(u'\n') || value.contains(u'\r'))
-        return QStringLiteral("the value of %1 holds a line break, which a settings file cannot hold")
+        return QStringLiteral(
+                   "the value of %1 holds a line break, which a settings file cannot hold")
             .arg(key);
     return {};
 }
 
-std::optional<QByteArray> iniWithValue(const QByteArray& file, QStringView section,
-                                       QStringView key, QStringView value, QString* refusal)
+std::optional<QByteArray> iniWithValue(const QByteArray& file, QStringView section, QStringView key,
+                                       QStringView value, QString* refusal)
 {
     QString reason = iniValueRefusal(key, value);
     if (reason.isEmpty() && (section.contains(u'\n') || section.contains(u'\r') ||
@@ -556,8 +561,8 @@ std::optional<QByteArray> iniWithValue(const QByteArray& file, QStringView secti
     // An 8-bit file keeps every byte outside the change, and its encoding where that holds the
     // new text and the file still reads in it afterwards (ASCII reads alike in both).
     const auto byteAt = [&](std::size_t unit) {
-        return text.markSize +
-            (unit < text.offsets.size() ? qsizetype(text.offsets[unit]) : file.size() - text.markSize);
+        return text.markSize + (unit < text.offsets.size() ? qsizetype(text.offsets[unit])
+                                                           : file.size() - text.markSize);
     };
     if (const auto bytes = Converter(converterName(text.encoding)).encode(edit.text)) {
         QByteArray result = file.first(byteAt(edit.begin));

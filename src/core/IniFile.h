@@ -64,7 +64,13 @@ private:
     QString path;
 };
 
-enum class IniEncoding { Utf8, CodePage950, Utf16LE, Utf16BE };
+enum class IniEncoding
+{
+    Utf8,
+    CodePage950,
+    Utf16LE,
+    Utf16BE
+};
 
 // The encoding a file's bytes are read in (see above).
 IniEncoding iniEncoding(QByteArrayView file);
@@ -77,9 +83,8 @@ std::optional<QString> iniValue(const QByteArray& file, QStringView section, QSt
 
 // The file's bytes with `key` in `section` set to `value`, every other line kept. Nothing, and
 // the reason in `refusal`, when no settings file can hold the value.
-std::optional<QByteArray> iniWithValue(const QByteArray& file, QStringView section,
-                                       QStringView key, QStringView value,
-                                       QString* refusal = nullptr);
+std::optional<QByteArray> iniWithValue(const QByteArray& file, QStringView section, QStringView key,
+                                       QStringView value, QString* refusal = nullptr);
 
 // Why no settings file can hold `value` as the value of `key`, or an empty text when one can.
 QString iniValueRefusal(QStringView key, QStringView value);

@@ -45,9 +45,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const size_t valueLength = std::min<size_t>(data[1], size - 2);
     const char* valueBytes = reinterpret_cast<const char*>(data) + 2;
     // The value's bytes as UTF-8 or, to reach every code unit, as UTF-16.
-    const QString value = data[0] & 0x80
-        ? QString(reinterpret_cast<const QChar*>(valueBytes), qsizetype(valueLength / 2))
-        : QString::fromUtf8(valueBytes, qsizetype(valueLength));
+    const QString value = data[0] & 0x80 ? QString(reinterpret_cast<const QChar*>(valueBytes),
+                                                   qsizetype(valueLength / 2))
+                                         : QString::fromUtf8(valueBytes, qsizetype(valueLength));
     const QByteArray file(valueBytes + valueLength, qsizetype(size - 2 - valueLength));
 
     if (const auto found = iniValue(file, section, key)) {
