@@ -177,13 +177,16 @@ private slots:
             << QByteArray("[F]\nK=") + QByteArray(3000, 'a') + "\n" << "F"
             << "K" << QString(2047, u'a');
         QTest::newRow("the limit counts characters: 1000 Chinese characters read whole")
-            << QByteArray("[F]\nK=") + QString(1000, QChar(0x661F)).toUtf8() + "\n" << "F"
+            << QByteArray("[F]\nK=") + QString(1000, QChar(0x661F)).toUtf8() + "\n"
+            << "F"
             << "K" << QString(1000, QChar(0x661F));
         QTest::newRow("3000 Chinese characters read as their first 2047")
-            << QByteArray("[F]\nK=") + QString(3000, QChar(0x661F)).toUtf8() + "\n" << "F"
+            << QByteArray("[F]\nK=") + QString(3000, QChar(0x661F)).toUtf8() + "\n"
+            << "F"
             << "K" << QString(2047, QChar(0x661F));
         QTest::newRow("a cut never splits a character outside the BMP")
-            << QByteArray("[F]\nK=") + QByteArray(2046, 'a') + "\xF0\x9F\x8E\xAC\n" << "F"
+            << QByteArray("[F]\nK=") + QByteArray(2046, 'a') + "\xF0\x9F\x8E\xAC\n"
+            << "F"
             << "K" << QString(2046, u'a');
     }
 
@@ -389,7 +392,8 @@ private slots:
         QTest::addColumn<QString>("expected");
 
         const QString title = QString::fromUtf8("星際旅程：歸途");
-        const QString notepad = u"[Frame]\r\nFrameName = "_qs + title + u"\r\n[Player]\r\nWMP=0\r\n"_qs;
+        const QString notepad =
+            u"[Frame]\r\nFrameName = "_qs + title + u"\r\n[Player]\r\nWMP=0\r\n"_qs;
         QTest::newRow("UTF-16LE text") << utf16(notepad) << "Frame"
                                        << "FrameName" << title;
         QTest::newRow("UTF-16LE flag") << utf16(notepad) << "player"
@@ -397,10 +401,9 @@ private slots:
                                        << "0";
         QTest::newRow("UTF-16BE text") << utf16be(notepad) << "Frame"
                                        << "FrameName" << title;
-        QTest::newRow("UTF-16LE with an odd last byte")
-            << utf16(notepad) + '\0' << "Player"
-            << "WMP"
-            << "0";
+        QTest::newRow("UTF-16LE with an odd last byte") << utf16(notepad) + '\0' << "Player"
+                                                        << "WMP"
+                                                        << "0";
         QTest::newRow("UTF-16 blanks, quotes and ^Z")
             << utf16(u"[F]\r\nK=\t\"x \"\x1A\r\n\x1A"_qs) << "F"
             << "K"
@@ -434,7 +437,8 @@ private slots:
             << "K"
             << "g";
         QTest::newRow("1000 Chinese characters in code page 950 read whole")
-            << QByteArray("[F]\r\nK=") + QByteArray("\xAC\x50").repeated(1000) + "\r\n" << "F"
+            << QByteArray("[F]\r\nK=") + QByteArray("\xAC\x50").repeated(1000) + "\r\n"
+            << "F"
             << "K" << QString(1000, QChar(0x661F));
     }
 
@@ -445,8 +449,7 @@ private slots:
         QFETCH(QString, key);
         QFETCH(QString, expected);
         writeBytes(iniPath(), file);
-        QCOMPARE(TIniFile(iniPath()).ReadString(section, key, QStringLiteral("default")),
-                 expected);
+        QCOMPARE(TIniFile(iniPath()).ReadString(section, key, QStringLiteral("default")), expected);
         if (key == "WMP")
             QCOMPARE(TIniFile(iniPath()).ReadBool(section, key, true), false);
     }
@@ -468,10 +471,9 @@ private slots:
             << utf16(u"[Frame]\r\nA=1\r\n"_qs) << "Player"
             << "WMP"
             << "0" << utf16(u"[Frame]\r\nA=1\r\n[Player]\r\nWMP=0\r\n"_qs);
-        QTest::newRow("UTF-16LE with LF line ends keeps LF")
-            << utf16(u"[F]\nA=1"_qs) << "F"
-            << "K"
-            << "v" << utf16(u"[F]\nA=1\nK=v\n"_qs);
+        QTest::newRow("UTF-16LE with LF line ends keeps LF") << utf16(u"[F]\nA=1"_qs) << "F"
+                                                             << "K"
+                                                             << "v" << utf16(u"[F]\nA=1\nK=v\n"_qs);
         QTest::newRow("UTF-16BE stays big endian")
             << utf16be(u"[Frame]\r\nFrameName=Old\r\n"_qs) << "Frame"
             << "FrameName" << title << utf16be(u"[Frame]\r\nFrameName="_qs + title + u"\r\n"_qs);
@@ -497,25 +499,21 @@ private slots:
             << QByteArray("[Frame]\r\nFrameName=\xB7\x73\xAA\xBA\xA4\xF9\xA6\x57\r\n");
         QTest::newRow("UTF-8 file stays UTF-8")
             << QByteArray("[F]\nT=星\nK=old\n") << "F"
-            << "K" << QString::fromUtf8("—€")
-            << QByteArray("[F]\nT=星\nK=—€\n");
+            << "K" << QString::fromUtf8("—€") << QByteArray("[F]\nT=星\nK=—€\n");
         // The file's lines keep their text and line ends; Windows reads UTF-16 natively.
         QTest::newRow("a character code page 950 lacks makes the file UTF-16LE")
             << QByteArray("; \xA4\xA4\xA4\xE5\r\n[Frame]\r\nFrameName=\xAC\x50\r\nWMP=0\r\n")
             << "Frame"
             << "FrameName" << QString::fromUtf8("Movie 🎬 个")
-            << utf16(QString::fromUtf8(
-                   "; 中文\r\n[Frame]\r\nFrameName=Movie 🎬 个\r\nWMP=0\r\n"));
+            << utf16(QString::fromUtf8("; 中文\r\n[Frame]\r\nFrameName=Movie 🎬 个\r\nWMP=0\r\n"));
         // Windows would write a look-alike ("‧", A145) for a bullet.
         QTest::newRow("a best-fit code is no code: a bullet makes the file UTF-16LE")
             << QByteArray("[F]\r\nK=\xAC\x50\r\n") << "F"
-            << "K" << QString::fromUtf8("a•b")
-            << utf16(QString::fromUtf8("[F]\r\nK=a•b\r\n"));
+            << "K" << QString::fromUtf8("a•b") << utf16(QString::fromUtf8("[F]\r\nK=a•b\r\n"));
         // 矇 is C3 A9 in code page 950, which alone would read as UTF-8 "é".
         QTest::newRow("code page 950 bytes that would read as UTF-8 make the file UTF-16LE")
             << QByteArray("[F]\r\nK=old\r\n") << "F"
-            << "K" << QString::fromUtf8("矇")
-            << utf16(QString::fromUtf8("[F]\r\nK=矇\r\n"));
+            << "K" << QString::fromUtf8("矇") << utf16(QString::fromUtf8("[F]\r\nK=矇\r\n"));
         QTest::newRow("a code page 950 file that would become UTF-8 becomes UTF-16LE")
             << QByteArray("[F]\r\nA=\xC3\xA9\r\nK=\xAC\x50\r\n") << "F"
             << "K"
@@ -597,8 +595,10 @@ private slots:
             uint first, last;
             char16_t firstCharacter;
         };
-        const Area areas[] = {{0xFA40, 0xFEFE, 0xE000}, {0x8E40, 0xA0FE, 0xE311},
-                              {0x8140, 0x8DFE, 0xEEB8}, {0xC6A1, 0xC8FE, 0xF6B1}};
+        const Area areas[] = {{0xFA40, 0xFEFE, 0xE000},
+                              {0x8E40, 0xA0FE, 0xE311},
+                              {0x8140, 0x8DFE, 0xEEB8},
+                              {0xC6A1, 0xC8FE, 0xF6B1}};
         int codes = 0;
         for (const Area& area : areas) {
             char16_t expected = area.firstCharacter;
