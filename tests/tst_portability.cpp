@@ -2,6 +2,7 @@
 // keyboard and with a screen reader.
 
 #include "IniEditForm.h"
+#include "IniFile.h"
 #include "LauncherMainForm.h"
 #include "PictureBox.h"
 #include "PictureButton.h"
@@ -12,7 +13,6 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
-#include <QStringDecoder>
 #include <QTemporaryDir>
 
 #include <sys/stat.h>
@@ -72,10 +72,7 @@ private slots:
         editor.findChild<QLineEdit*>("FrameName")->setText(QString::fromUtf8("新的片名"));
         editor.SaveBtnClick();
         const QByteArray saved = readBytes(path("Launcher.ini"));
-        QStringEncoder big5("CP950");
-        QVERIFY(big5.isValid());
-        const QByteArray title = big5.encode(QString::fromUtf8("新的片名"));
-        QVERIFY(saved.contains("\r\nFrameName=" + title + "\r\n"));
+        QVERIFY(saved.contains("\r\nFrameName=\xB7\x73\xAA\xBA\xA4\xF9\xA6\x57\r\n"));
         QVERIFY(!saved.contains(QString::fromUtf8("新的片名").toUtf8()));
         QCOMPARE(saved.count("\r\n"), saved.count('\n'));
         QCOMPARE(saved.count('\r'), saved.count('\n'));
@@ -84,7 +81,8 @@ private slots:
         QCOMPARE(again.findChild<QLabel*>("FrameName")->text(), QString::fromUtf8("新的片名"));
     }
 
-    // A character the code page cannot hold is written in UTF-8 rather than lost.
+    // A character the code page cannot hold turns the file into UTF-16LE, which Windows reads as
+    // it reads the code page, rather than into mojibake; every other value and line end stays.
     void characterOutsideBig5IsNotLost()
     {
         writeBytes(path("Launcher.ini"), fixture("big5-windows.ini"));
@@ -92,8 +90,14 @@ private slots:
         TForm2 editor(&form);
         editor.findChild<QLineEdit*>("FrameName")->setText(QString::fromUtf8("Movie 🎬"));
         editor.SaveBtnClick();
+        const QByteArray saved = readBytes(path("Launcher.ini"));
+        QVERIFY(saved.startsWith("\xFF\xFE[\0F\0"));
+        QCOMPARE(saved.count(QByteArray("\r\0\n\0", 4)), 11);
+        QVERIFY(!saved.contains(QString::fromUtf8("Movie 🎬").toUtf8()));
         TForm1 again;
         QCOMPARE(again.findChild<QLabel*>("FrameName")->text(), QString::fromUtf8("Movie 🎬"));
+        const TIniFile ini(path("Launcher.ini"));
+        QCOMPARE(ini.ReadString("Frame", "MoviePath", ""), QStringLiteral("movies\\film one.avi"));
     }
 
     void buttonsAreNamedForScreenReaders()

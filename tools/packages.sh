@@ -18,7 +18,7 @@ ensure_packages() {
 
 # What building the launcher needs, and the font its Chinese texts are shown in.
 BUILD_PACKAGES=(cmake make g++ pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev
-                libjpeg62-turbo-dev libglib2.0-dev fonts-wqy-microhei fonts-dejavu-core)
+                libjpeg62-turbo-dev libglib2.0-dev libicu-dev fonts-wqy-microhei fonts-dejavu-core)
 # What showing it on a virtual display and looking at it needs.
 DISPLAY_PACKAGES=(xvfb xauth x11-utils xdotool imagemagick openbox desktop-file-utils strace)
 # What reading the launcher through the accessibility bus needs, as a screen reader does: a

@@ -3,25 +3,35 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
+#include <QStringView>
 
 #include <optional>
 
 // An initialization file read and written the way Windows does it, one value at a time. The
 // object holds no state but the file's name: every call goes straight to the file.
 //
-// Reading: section and key names match without regard to letter case; the first section of a
-// name, and its first key of a name, win. A line whose first non-blank character is ";" is a
-// comment, one that starts with "[" opens a section (its name runs to the first "]"), one with
-// "=" holds a key (split at the first "="), and any other line is ignored. Blanks around names
-// and values are removed, then one pair of quotation marks enclosing the whole value. At most
-// 2047 bytes of a value are returned. CRLF, LF and a lone CR all end a line; a UTF-8 byte order
-// mark is skipped. Values are UTF-8, or code page 950 (Big5) where they are not valid UTF-8.
+// Encodings: a file that starts with a byte-order mark of UTF-16 (little or big endian) is
+// UTF-16; one that starts with the UTF-8 mark, or whose bytes are valid UTF-8 and not all ASCII,
+// is UTF-8; any other file is in code page 950 (Traditional Chinese), mapped exactly as Windows
+// maps it.
+//
+// Reading: only LF ends a line. Section and key names match without regard to letter case; the
+// first section of a name, and its first key of a name, win. A line whose first non-blank
+// character is ";" is a comment. A line that starts with "[" and holds a "]" opens a section
+// whose name runs to the last "]" on the line; without a "]" it is no header. A line with "="
+// holds a key (split at the first "="), and any other line is ignored. Blanks (space, tab,
+// vertical tab, form feed, CR and ^Z) around names and values are removed, then one pair of
+// quotation marks enclosing the whole value. At most 2047 characters of a value are returned.
 //
 // Writing: an existing key is replaced in place, a new key goes after the last key of its
-// section, a new section goes at the end of the file, and a missing file is created. Every other
-// byte of the file is kept, and added lines use the line end the file already uses. The file is
-// replaced atomically; a write that fails raises LauncherError("Unable to write to <path>") and
-// leaves the file as it was.
+// section, a new section goes at the end of the file (before a closing ^Z), and a missing file is
+// created. Every other byte of the file is kept, and added lines use the line end the file
+// already uses. A value goes into the file in the file's own encoding; where that encoding
+// cannot hold it (a character code page 950 lacks, or code page 950 bytes that would make the
+// file read as UTF-8), the file is rewritten as UTF-16LE with a byte-order mark, which Windows
+// reads natively, every line keeping its text and line end. A value holding a line break is
+// refused. The file is replaced atomically; a write that fails raises
+// LauncherError("Unable to write to <path>...") and leaves the file as it was.
 class TIniFile
 {
 public:
@@ -43,23 +53,41 @@ public:
     // Stores "1" for true and "0" for false.
     void WriteBool(const QString& section, const QString& key, bool value);
 
-    // The longest value, in bytes, that reading returns; the rest is dropped.
+    // Raises the error WriteString would raise for a value no settings file can hold, so that a
+    // caller writing several keys can refuse before it changes anything.
+    void CheckValue(const QString& key, const QString& value) const;
+
+    // The longest value, in characters (UTF-16 code units), that reading returns.
     static constexpr qsizetype maxValueLength = 2047;
 
 private:
     QString path;
 };
 
+enum class IniEncoding
+{
+    Utf8,
+    CodePage950,
+    Utf16LE,
+    Utf16BE
+};
+
+// The encoding a file's bytes are read in (see above).
+IniEncoding iniEncoding(QByteArrayView file);
+
 // The rules above on a file's bytes, without the file.
 //
 // The value of `key` in `section` as reading returns it (blanks and enclosing quotes removed,
-// at most maxValueLength bytes), or nothing when the key or its section is missing.
-std::optional<QByteArray> iniValue(const QByteArray& file, QByteArrayView section,
-                                   QByteArrayView key);
+// at most maxValueLength characters), or nothing when the key or its section is missing.
+std::optional<QString> iniValue(const QByteArray& file, QStringView section, QStringView key);
 
-// The file's bytes with `key` in `section` set to `value`, every other byte kept.
-QByteArray iniWithValue(const QByteArray& file, QByteArrayView section, QByteArrayView key,
-                        QByteArrayView value);
+// The file's bytes with `key` in `section` set to `value`, every other line kept. Nothing, and
+// the reason in `refusal`, when no settings file can hold the value.
+std::optional<QByteArray> iniWithValue(const QByteArray& file, QStringView section, QStringView key,
+                                       QStringView value, QString* refusal = nullptr);
+
+// Why no settings file can hold `value` as the value of `key`, or an empty text when one can.
+QString iniValueRefusal(QStringView key, QStringView value);
 
 // Reads an integer as the flags of a settings file hold it: after leading blanks, decimal with an
 // optional sign, or hexadecimal without a sign after "$", "x", "X", "0x" or "0X". Decimal values
@@ -67,6 +95,8 @@ QByteArray iniWithValue(const QByteArray& file, QByteArrayView section, QByteArr
 // text give no value.
 std::optional<qint32> parseIniInteger(QByteArrayView text);
 
-// Turns the bytes of a value into text: UTF-8 where they are valid UTF-8, code page 950 (the
-// Traditional Chinese code page of files written on Windows) otherwise.
-QString decodeIniText(QByteArrayView bytes);
+// Code page 950 as Windows maps it, both ways.
+QString decodeCodePage950(QByteArrayView bytes);
+// The bytes of `text` in code page 950, or nothing when a character has no code there that reads
+// back as the same character.
+std::optional<QByteArray> encodeCodePage950(QStringView text);

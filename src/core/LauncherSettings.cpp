@@ -40,6 +40,14 @@ LauncherSettings readLauncherSettings(const QString& iniPath)
 void writeLauncherSettings(const QString& iniPath, const LauncherSettings& settings)
 {
     TIniFile ini(iniPath);
+    // A value no settings file can hold is refused before the first key is written, so that the
+    // file stays as it was.
+    ini.CheckValue(QStringLiteral("MoviePath"), settings.moviePath);
+    ini.CheckValue(QStringLiteral("FrameName"), settings.frameName);
+    ini.CheckValue(QStringLiteral("CoverPic"), settings.coverPic);
+    ini.CheckValue(QStringLiteral("PowerDVD_Path"), settings.powerDVDPath);
+    ini.CheckValue(QStringLiteral("GDivX_Path"), settings.gDivXPath);
+    ini.CheckValue(QStringLiteral("WMP_Path"), settings.wmpPath);
     ini.WriteString(frame, QStringLiteral("MoviePath"), settings.moviePath);
     ini.WriteString(frame, QStringLiteral("FrameName"), settings.frameName);
     ini.WriteString(frame, QStringLiteral("CoverPic"), settings.coverPic);

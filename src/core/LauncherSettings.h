@@ -24,8 +24,9 @@ QString settingsFilePath();
 LauncherSettings readLauncherSettings(const QString& iniPath);
 
 // Writes all nine keys, the "Frame" section before the "Player" section, each key also when its
-// value did not change. A failed write raises LauncherError and stops at the failing key; the
-// keys before it stay written.
+// value did not change. A value no settings file can hold (a line break) raises LauncherError
+// before anything is written; a failed write raises LauncherError and stops at the failing key,
+// the keys before it staying written.
 void writeLauncherSettings(const QString& iniPath, const LauncherSettings& settings);
 
 // The cover path the launcher uses for a stored "CoverPic": the program folder followed by the

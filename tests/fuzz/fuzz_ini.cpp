@@ -1,28 +1,34 @@
-// Fuzz target for the settings file layer: arbitrary file bytes are read and written, and what
-// is written must read back as written.
+// Fuzz target for the settings file layer: arbitrary file bytes (8-bit, UTF-8 or UTF-16) are
+// read and written, and what is written must read back as written while every other key keeps
+// the value it had.
 
 #include "IniFile.h"
 
 #include <QByteArray>
+#include <QString>
 
 #include <cstdint>
 #include <cstdlib>
 
 namespace {
 
-const char* const sections[] = {"Frame", "Player", "frame", ""};
-const char* const keys[] = {"FrameName", "MoviePath", "WMP", "powerdvd", ""};
+const char16_t* const sections[] = {u"Frame", u"Player", u"frame", u""};
+const char16_t* const keys[] = {u"FrameName", u"MoviePath", u"WMP", u"powerdvd", u""};
+
+bool isBlank(QChar c)
+{
+    return c == u' ' || c == u'\t' || c == u'\v' || c == u'\f' || c == u'\r' || c == u'\x1A';
+}
 
 // A value the file can hold exactly: no line break, no blank at either end, not enclosed in
 // quotes, and short enough to read back whole.
-bool storable(const QByteArray& value)
+bool storable(const QString& value)
 {
-    if (value.contains('\n') || value.contains('\r') || value.size() > TIniFile::maxValueLength)
+    if (value.contains(u'\n') || value.contains(u'\r') || value.size() > TIniFile::maxValueLength)
         return false;
-    if (!value.isEmpty() && (value.front() == ' ' || value.front() == '\t' ||
-                             value.back() == ' ' || value.back() == '\t'))
+    if (!value.isEmpty() && (isBlank(value.front()) || isBlank(value.back())))
         return false;
-    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
+    if (value.size() >= 2 && (value.front() == u'"' || value.front() == u'\'') &&
         value.back() == value.front())
         return false;
     return true;
@@ -34,30 +40,54 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size < 2)
         return 0;
-    const char* section = sections[data[0] % 4];
-    const char* key = keys[(data[0] >> 2) % 5];
+    const QString section = QString::fromUtf16(sections[data[0] % 4]);
+    const QString key = QString::fromUtf16(keys[(data[0] >> 2) % 5]);
     const size_t valueLength = std::min<size_t>(data[1], size - 2);
-    const QByteArray value(reinterpret_cast<const char*>(data) + 2, qsizetype(valueLength));
-    const QByteArray file(reinterpret_cast<const char*>(data) + 2 + valueLength,
-                          qsizetype(size - 2 - valueLength));
+    const char* valueBytes = reinterpret_cast<const char*>(data) + 2;
+    // The value's bytes as UTF-8 or, to reach every code unit, as UTF-16.
+    const QString value = data[0] & 0x80 ? QString(reinterpret_cast<const QChar*>(valueBytes),
+                                                   qsizetype(valueLength / 2))
+                                         : QString::fromUtf8(valueBytes, qsizetype(valueLength));
+    const QByteArray file(valueBytes + valueLength, qsizetype(size - 2 - valueLength));
 
     if (const auto found = iniValue(file, section, key)) {
         if (found->size() > TIniFile::maxValueLength)
             std::abort();
-        (void)decodeIniText(*found);
-        (void)parseIniInteger(*found);
+        (void)parseIniInteger(found->toUtf8());
     }
 
-    if (*key == '\0' || *section == '\0')
+    if (key.isEmpty() || section.isEmpty())
         return 0; // names the program never writes
-    const QByteArray written = iniWithValue(file, section, key, value);
+    const auto written = iniWithValue(file, section, key, value);
+    if (!written) {
+        if (!iniValueRefusal(key, value).isEmpty())
+            return 0;
+        std::abort(); // only a line break is refused
+    }
+    // A UTF-16 file stays in its byte order; any other file stays as it is or becomes UTF-16LE.
+    const IniEncoding before = iniEncoding(file);
+    const IniEncoding after = iniEncoding(*written);
+    if ((before == IniEncoding::Utf16LE || before == IniEncoding::Utf16BE) && after != before)
+        std::abort();
     if (storable(value)) {
-        const auto back = iniValue(written, section, key);
+        const auto back = iniValue(*written, section, key);
         if (!back || *back != value)
             std::abort();
         // Writing the same value again changes nothing.
-        if (iniWithValue(written, section, key, value) != written)
+        if (iniWithValue(*written, section, key, value) != written)
             std::abort();
+    }
+    // Every other key reads as it did.
+    for (const char16_t* otherSection : {u"Frame", u"Player"}) {
+        for (const char16_t* otherKey : {u"FrameName", u"WMP", u"K"}) {
+            const QString s = QString::fromUtf16(otherSection);
+            const QString k = QString::fromUtf16(otherKey);
+            if (s.compare(section, Qt::CaseInsensitive) == 0 &&
+                k.compare(key, Qt::CaseInsensitive) == 0)
+                continue;
+            if (iniValue(file, s, k) != iniValue(*written, s, k))
+                std::abort();
+        }
     }
     return 0;
 }
