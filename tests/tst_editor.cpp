@@ -11,6 +11,7 @@
 #include "TestSupport.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -19,6 +20,8 @@
 #include <QTimer>
 
 #include <sys/stat.h>
+
+Q_DECLARE_METATYPE(OpenDialog::Kind)
 
 namespace {
 
@@ -126,30 +129,33 @@ private slots:
         QVERIFY(readBytes(ini()).contains("\nGDivX=1\n"));
     }
 
+    // Each browse button: what its dialog lists at first, the folder it opens in, and where the
+    // path picked goes; a cancelled dialog changes nothing.
     void browseButtons_data()
     {
         QTest::addColumn<QByteArray>("button");
+        QTest::addColumn<OpenDialog::Kind>("lists");
         QTest::addColumn<QString>("defaultExt");
-        QTest::addColumn<QString>("fileName");
         QTest::addColumn<QByteArray>("target");
-        QTest::newRow("cover") << QByteArray("CoverBrowseBtn") << "JPEG"
-                               << "*.jpg" << QByteArray("CoverPic");
-        QTest::newRow("PowerDVD") << QByteArray("PowerDVD_Btn") << "Application"
-                                  << "*.exe" << QByteArray("PowerDVD_FP");
-        QTest::newRow("GDivX") << QByteArray("GDivX_Btn") << "Application"
-                               << "*.exe" << QByteArray("GDivX_FP");
-        QTest::newRow("WMP") << QByteArray("WMP_Btn") << "Application"
-                             << "*.exe" << QByteArray("WMP_FP");
-        QTest::newRow("movie") << QByteArray("MovieBrowseBtn") << "AVI"
-                               << "*.avi" << QByteArray("MoviePath");
+        QTest::newRow("cover") << QByteArray("CoverBrowseBtn") << OpenDialog::Kind::Picture
+                               << "JPEG" << QByteArray("CoverPic");
+        QTest::newRow("PowerDVD") << QByteArray("PowerDVD_Btn") << OpenDialog::Kind::Program
+                                  << QString() << QByteArray("PowerDVD_FP");
+        QTest::newRow("GDivX") << QByteArray("GDivX_Btn") << OpenDialog::Kind::Program
+                               << QString() << QByteArray("GDivX_FP");
+        QTest::newRow("WMP") << QByteArray("WMP_Btn") << OpenDialog::Kind::Program << QString()
+                             << QByteArray("WMP_FP");
+        QTest::newRow("movie") << QByteArray("MovieBrowseBtn") << OpenDialog::Kind::Movie
+                               << "AVI" << QByteArray("MoviePath");
     }
 
     void browseButtons()
     {
         QFETCH(QByteArray, button);
+        QFETCH(OpenDialog::Kind, lists);
         QFETCH(QString, defaultExt);
-        QFETCH(QString, fileName);
         QFETCH(QByteArray, target);
+        writeBytes(path("chosen.file"), "x");
         TForm1 launcher;
         TForm2 editor(&launcher);
         QLineEdit* edit = control<QLineEdit>(&editor, target.constData());
@@ -158,12 +164,115 @@ private slots:
         OpenDialog::setNextAnswer(std::nullopt); // cancelled: nothing changes
         control<QPushButton>(&editor, button.constData())->click();
         QCOMPARE(edit->text(), QStringLiteral("before"));
-        QCOMPARE(OpenDialog::lastRequest()->defaultExt, defaultExt);
-        QCOMPARE(OpenDialog::lastRequest()->fileName, fileName);
+        const auto request = OpenDialog::lastRequest();
+        QVERIFY(request);
+        QCOMPARE(request->lists, lists);
+        QCOMPARE(request->defaultExt, defaultExt);
+        QCOMPARE(request->initialDir, folder->path() + "/");
 
-        OpenDialog::setNextAnswer(path("chosen file"));
+        OpenDialog::setNextAnswer(path("chosen.file"));
         control<QPushButton>(&editor, button.constData())->click();
-        QCOMPARE(edit->text(), path("chosen file"));
+        QCOMPARE(edit->text(), path("chosen.file"));
+    }
+
+    // The path picked is stored as it is: a program, or any file that exists, never gets an
+    // extension; a new name without one gets the default extension of its kind. A name typed
+    // without a folder is one in the program folder, where the dialog opens.
+    void browseStoresThePathPicked_data()
+    {
+        QTest::addColumn<QByteArray>("button");
+        QTest::addColumn<QByteArray>("target");
+        QTest::addColumn<QString>("existing"); // made in the program folder, executable
+        QTest::addColumn<QString>("answer");   // "@" stands for the program folder
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("program without extension")
+            << QByteArray("WMP_Btn") << QByteArray("WMP_FP") << "vlc" << "@/vlc" << "@/vlc";
+        QTest::newRow("program typed by name") << QByteArray("GDivX_Btn") << QByteArray("GDivX_FP")
+                                               << "player" << "player" << "@/player";
+        QTest::newRow("program not there yet") << QByteArray("PowerDVD_Btn")
+                                               << QByteArray("PowerDVD_FP") << QString()
+                                               << "@/later" << "@/later";
+        QTest::newRow("program elsewhere")
+            << QByteArray("WMP_Btn") << QByteArray("WMP_FP") << QString() << "/usr/bin/env"
+            << "/usr/bin/env";
+        QTest::newRow("existing cover without extension")
+            << QByteArray("CoverBrowseBtn") << QByteArray("CoverPic") << "front" << "@/front"
+            << "@/front";
+        QTest::newRow("new cover name") << QByteArray("CoverBrowseBtn") << QByteArray("CoverPic")
+                                        << QString() << "@/front" << "@/front.JPEG";
+        QTest::newRow("cover with another extension")
+            << QByteArray("CoverBrowseBtn") << QByteArray("CoverPic") << QString()
+            << "@/front.jpeg" << "@/front.jpeg";
+        QTest::newRow("new movie name") << QByteArray("MovieBrowseBtn") << QByteArray("MoviePath")
+                                        << QString() << "film" << "@/film.AVI";
+        QTest::newRow("movie of another kind") << QByteArray("MovieBrowseBtn")
+                                               << QByteArray("MoviePath") << QString()
+                                               << "@/film.mkv" << "@/film.mkv";
+    }
+
+    void browseStoresThePathPicked()
+    {
+        QFETCH(QByteArray, button);
+        QFETCH(QByteArray, target);
+        QFETCH(QString, existing);
+        QFETCH(QString, answer);
+        QFETCH(QString, stored);
+        if (!existing.isEmpty()) {
+            writeBytes(path(existing), "#!/bin/sh\n");
+            ::chmod(QFile::encodeName(path(existing)).constData(), 0755);
+        }
+        answer.replace(u'@', folder->path());
+        stored.replace(u'@', folder->path());
+        TForm1 launcher;
+        TForm2 editor(&launcher);
+        OpenDialog::setNextAnswer(answer);
+        control<QPushButton>(&editor, button.constData())->click();
+        QCOMPARE(text(&editor, target.constData()), stored);
+    }
+
+    // What each kind of browse lists before the user asks for every file.
+    void browseListsItsKindAtFirst_data()
+    {
+        QTest::addColumn<OpenDialog::Kind>("lists");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("executable");
+        QTest::addColumn<bool>("listed");
+        const auto picture = OpenDialog::Kind::Picture;
+        const auto program = OpenDialog::Kind::Program;
+        const auto movie = OpenDialog::Kind::Movie;
+        QTest::newRow("picture .jpg") << picture << "a.jpg" << false << true;
+        QTest::newRow("picture .JPG") << picture << "b.JPG" << false << true;
+        QTest::newRow("picture .Jpeg") << picture << "c.Jpeg" << false << true;
+        QTest::newRow("picture .jpe") << picture << "d.jpe" << false << true;
+        QTest::newRow("picture .JFIF") << picture << "e.JFIF" << false << true;
+        QTest::newRow("picture not .png") << picture << "f.png" << false << false;
+        QTest::newRow("picture not .jpg.txt") << picture << "g.jpg.txt" << false << false;
+        QTest::newRow("program without extension") << program << "vlc" << true << true;
+        QTest::newRow("program script") << program << "play.sh" << true << true;
+        QTest::newRow("program not a plain .exe") << program << "setup.exe" << false << false;
+        QTest::newRow("program not a document") << program << "notes.txt" << false << false;
+        QTest::newRow("movie .avi") << movie << "m.avi" << false << true;
+        QTest::newRow("movie .AVI") << movie << "m.AVI" << false << true;
+        QTest::newRow("movie .mp4") << movie << "m.mp4" << false << true;
+        QTest::newRow("movie .mkv") << movie << "m.mkv" << false << true;
+        QTest::newRow("movie .webm") << movie << "m.webm" << false << true;
+        QTest::newRow("movie not .srt") << movie << "m.srt" << false << false;
+        QTest::newRow("movie not a folder-less name") << movie << "avi" << false << false;
+        QTest::newRow("any file") << OpenDialog::Kind::AnyFile << "x.bin" << false << true;
+    }
+
+    void browseListsItsKindAtFirst()
+    {
+        QFETCH(OpenDialog::Kind, lists);
+        QFETCH(QString, name);
+        QFETCH(bool, executable);
+        QFETCH(bool, listed);
+        writeBytes(path(name), "x");
+        ::chmod(QFile::encodeName(path(name)).constData(), executable ? 0755 : 0644);
+        QCOMPARE(OpenDialog::listsAtFirst(lists, QFileInfo(path(name))), listed);
+        // Folders are always listed, to move through them.
+        QVERIFY(QDir(folder->path()).mkdir("sub"));
+        QVERIFY(OpenDialog::listsAtFirst(lists, QFileInfo(path("sub"))));
     }
 
     void discardAfterBrowsingChangesNothing()
@@ -291,6 +400,68 @@ private slots:
         // The launcher keeps the path as typed.
         TForm2 reopened(&launcher);
         QCOMPARE(control<QLineEdit>(&reopened, edit.constData())->text(), typed);
+    }
+
+    // No cover stays no cover: the editor shows it empty and saves it empty, not as the program
+    // folder, which would tie the medium to one mount point.
+    void emptyCoverIsSavedEmpty()
+    {
+        writeBytes(ini(), "[Frame]\r\nFrameName=No cover\r\nCoverPic=\r\n");
+        TForm1 launcher;
+        TForm2 editor(&launcher);
+        QCOMPARE(text(&editor, "CoverPic"), QString());
+        editor.SaveBtnClick();
+        QVERIFY2(readBytes(ini()).contains("\r\nCoverPic=\r\n"), readBytes(ini()).constData());
+    }
+
+    // A medium that may not run programs: the launcher runs from a copy in a private folder
+    // beside links to the medium. The editor shows and stores the medium's paths, browses there,
+    // and a failed save names the medium's file, never the hidden copy.
+    void launcherRunFromACopyBesideLinksToItsMedium()
+    {
+        QTemporaryDir copy;
+        const QString medium = folder->path();
+        writeBytes(path("Launcher"), "the launcher");
+        writeBytes(path("autorun.sh"), "#!/bin/sh\n");
+        writeBytes(path("cover.jpg"), makeJpeg(8, 8, Qt::red));
+        writeBytes(ini(), "[Frame]\r\nFrameName=Stick\r\nMoviePath=movie.avi\r\nCoverPic=cover.jpg\r\n");
+        for (const char* name : {"Launcher.ini", "autorun.sh", "cover.jpg"})
+            QVERIFY(QFile::link(path(name), copy.filePath(name)));
+        writeBytes(copy.filePath("Launcher"), "the launcher");
+        setProgramFolder(copy.path());
+        QCOMPARE(programFolder(), medium + "/");
+
+        TForm1 launcher;
+        TForm2 editor(&launcher);
+        QCOMPARE(text(&editor, "CoverPic"), medium + "/cover.jpg");
+        OpenDialog::setNextAnswer(std::nullopt);
+        control<QPushButton>(&editor, "MovieBrowseBtn")->click();
+        QCOMPARE(OpenDialog::lastRequest()->initialDir, medium + "/");
+
+        // A path picked through the copy names the same file on the medium: stored relative.
+        control<QLineEdit>(&editor, "MoviePath")->setText(copy.filePath("cover.jpg"));
+        editor.SaveBtnClick();
+        const QByteArray saved = readBytes(ini());
+        QVERIFY2(saved.contains("\r\nCoverPic=cover.jpg\r\n"), saved.constData());
+        QVERIFY2(saved.contains("\r\nMoviePath=cover.jpg\r\n"), saved.constData());
+        QVERIFY(QFileInfo(copy.filePath("Launcher.ini")).isSymLink());
+
+        TForm2 again(&launcher);
+        again.show();
+        setReadOnly(true);
+        MessageRecorder messages;
+        QTest::mouseClick(control<QPushButton>(&again, "SaveBtn"), Qt::LeftButton);
+        setReadOnly(false);
+        QCOMPARE(messages.texts(), QStringList{"Unable to write to " + ini() + "."});
+    }
+
+    // A folder whose settings merely link to a shared file elsewhere is no copy of a medium.
+    void settingsLinkedFromAFolderWithoutALauncherAreNoMedium()
+    {
+        QTemporaryDir shared;
+        writeBytes(shared.filePath("Launcher.ini"), "[Frame]\n");
+        QVERIFY(QFile::link(shared.filePath("Launcher.ini"), ini()));
+        QCOMPARE(programFolder(), folder->path() + "/");
     }
 
     void coverNamingNoFileIsAccepted()

@@ -59,10 +59,14 @@ void TForm2::FormCreate()
     ui->MoviePath->setText(current.moviePath);
 }
 
-void TForm2::browse(const QString& defaultExt, const QString& fileName, QLineEdit* target)
+void TForm2::browse(OpenDialog::Kind kind, const QString& defaultExt, QLineEdit* target)
 {
+    // Every browse starts in the program folder (the medium's, also when the launcher runs from
+    // a copy), where a publisher's files are; it lists the kind of file asked for at first.
+    OpenDialog1->Lists = kind;
+    OpenDialog1->InitialDir = programFolder();
     OpenDialog1->DefaultExt = defaultExt;
-    OpenDialog1->FileName = fileName;
+    OpenDialog1->FileName = QString();
     if (OpenDialog1->Execute(this))
         target->setText(OpenDialog1->FileName);
 }
@@ -70,31 +74,32 @@ void TForm2::browse(const QString& defaultExt, const QString& fileName, QLineEdi
 void TForm2::CoverBrowseBtnClick()
 {
     OpenDialog1->Title = QString::fromUtf8("選擇封套圖片");
-    browse(QStringLiteral("JPEG"), QStringLiteral("*.jpg"), ui->CoverPic);
+    browse(OpenDialog::Kind::Picture, QStringLiteral("JPEG"), ui->CoverPic);
 }
 
+// Programs carry no extension here: a name is stored exactly as picked.
 void TForm2::PowerDVD_BtnClick()
 {
     OpenDialog1->Title = QString::fromUtf8("選擇 Cyberlink Power DVD Player 程式");
-    browse(QStringLiteral("Application"), QStringLiteral("*.exe"), ui->PowerDVD_FP);
+    browse(OpenDialog::Kind::Program, QString(), ui->PowerDVD_FP);
 }
 
 void TForm2::GDivX_BtnClick()
 {
     OpenDialog1->Title = QString::fromUtf8("選擇 Global DivX Player 程式");
-    browse(QStringLiteral("Application"), QStringLiteral("*.exe"), ui->GDivX_FP);
+    browse(OpenDialog::Kind::Program, QString(), ui->GDivX_FP);
 }
 
 void TForm2::WMP_BtnClick()
 {
     OpenDialog1->Title = QString::fromUtf8("選擇 Windows Media Player 程式");
-    browse(QStringLiteral("Application"), QStringLiteral("*.exe"), ui->WMP_FP);
+    browse(OpenDialog::Kind::Program, QString(), ui->WMP_FP);
 }
 
 void TForm2::MovieBrowseBtnClick()
 {
     OpenDialog1->Title = QString::fromUtf8("選擇影片");
-    browse(QStringLiteral("AVI"), QStringLiteral("*.avi"), ui->MoviePath);
+    browse(OpenDialog::Kind::Movie, QStringLiteral("AVI"), ui->MoviePath);
 }
 
 LauncherSettings TForm2::editedSettings() const

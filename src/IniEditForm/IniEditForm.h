@@ -1,6 +1,7 @@
 #pragma once
 
 #include "LauncherSettings.h"
+#include "OpenDialog.h"
 
 #include <QDialog>
 
@@ -9,7 +10,6 @@
 namespace Ui {
 class TForm2;
 }
-class OpenDialog;
 class QLineEdit;
 class TForm1;
 
@@ -39,7 +39,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    void browse(const QString& defaultExt, const QString& fileName, QLineEdit* target);
+    void browse(OpenDialog::Kind kind, const QString& defaultExt, QLineEdit* target);
     LauncherSettings editedSettings() const;
 
     TForm1* FLauncher;

@@ -250,6 +250,12 @@ void TForm1::SystemPackClick()
 
 void TForm1::LaunchPlayer(TLaunchAction action)
 {
+    // A double click, a habit from desktop icons, would start the player twice: an activation
+    // within a second of the same button's last start starts nothing. A failed start arms
+    // nothing, so trying again after its message works at once.
+    QElapsedTimer& lastStart = FLastStart[std::size_t(action) % FLastStart.size()];
+    if (lastStart.isValid() && lastStart.elapsed() < 1000)
+        return;
     const QString folder = programFolder();
     const QString playlist = playlistFilePath();
     if (action == laPowerDVD) {
@@ -258,7 +264,10 @@ void TForm1::LaunchPlayer(TLaunchAction action)
     }
     const PlayerPaths paths{FPowerDVDPath, FGDivXPath, FWMPPath, FMoviePath};
     const LaunchCommand command = launchCommandFor(action, paths, folder, playlist);
-    const QString message = ShellErrorText(ShellOpen(command.file, command.parameters, folder));
+    const int result = ShellOpen(command.file, command.parameters, folder);
+    if (result > 32)
+        lastStart.start();
+    const QString message = ShellErrorText(result);
     if (!message.isEmpty())
         showPlainMessage(message);
 }

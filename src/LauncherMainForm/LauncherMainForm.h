@@ -3,7 +3,10 @@
 #include "LaunchCommands.h"
 #include "LauncherSettings.h"
 
+#include <QElapsedTimer>
 #include <QWidget>
+
+#include <array>
 
 #include <memory>
 #include <optional>
@@ -50,7 +53,8 @@ public:
     void Timer1Timer();
 
     // Starts the movie in a player, or the system pack's setup, and tells the user when that
-    // failed.
+    // failed. A second activation within a second of the same action's last start is taken as
+    // part of a double click and starts nothing.
     void LaunchPlayer(TLaunchAction action);
 
 private:
@@ -72,4 +76,7 @@ private:
     // Where the mouse holds the window while it is moved by hand (when the window system does not
     // move it itself).
     std::optional<QPoint> FDragOffset;
+
+    // When each action last started its program, indexed by the action's number.
+    std::array<QElapsedTimer, 5> FLastStart;
 };

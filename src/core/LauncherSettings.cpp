@@ -91,6 +91,9 @@ QString nativeSettingsPath(const QString& programFolder, const QString& path)
 
 QString coverPathFor(const QString& programFolder, const QString& coverPic)
 {
+    // No cover is no cover, not the program folder: the editor shows it empty and saves it so.
+    if (coverPic.isEmpty())
+        return QString();
     const QString stored = nativeSettingsPath(programFolder, coverPic);
     if (stored.startsWith(u'/'))
         return stored;

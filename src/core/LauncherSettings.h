@@ -32,7 +32,8 @@ void writeLauncherSettings(const QString& iniPath, const LauncherSettings& setti
 // The cover path the launcher uses for a stored "CoverPic": the program folder followed by the
 // value. An absolute value is used unchanged, so that a cover chosen in the editor (which stores
 // the full path) is still found on the next start. A value written on Windows with "\"
-// separators is read with "/" where only that form names an existing file.
+// separators is read with "/" where only that form names an existing file. An empty value stays
+// empty.
 QString coverPathFor(const QString& programFolder, const QString& coverPic);
 
 // A path as the editor stores it: a file inside the program folder is stored relative to it,

@@ -55,6 +55,13 @@ mode_t modeForNewFile()
     return 0666 & ~mask;
 }
 
+// Makes the bytes durable. File systems that cannot sync a file (some FUSE and network ones) say
+// so rather than fail a write; their bytes are as safe as they can be.
+bool syncFile(int fd)
+{
+    return ::fsync(fd) == 0 || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP;
+}
+
 bool writeInPlace(const QByteArray& target, const QByteArray& bytes)
 {
     const int fd = ::open(target.constData(), O_WRONLY | O_CLOEXEC);
@@ -67,7 +74,7 @@ bool writeInPlace(const QByteArray& target, const QByteArray& bytes)
         errno = reserved;
         return false;
     }
-    if (!writeAll(fd, bytes) || ::ftruncate(fd, off_t(bytes.size())) != 0 || ::fsync(fd) != 0) {
+    if (!writeAll(fd, bytes) || ::ftruncate(fd, off_t(bytes.size())) != 0 || !syncFile(fd)) {
         closeKeepingErrno(fd);
         return false;
     }
@@ -100,16 +107,14 @@ bool writeFileAtomically(const QString& path, const QByteArray& bytes)
         return false;
     }
 
-    bool ok = true;
-    if (exists) {
-        ok = ::fchmod(fd, existing.st_mode & 07777) == 0;
-        // Keep the owner where we may (a publisher's file edited by root stays theirs).
-        if (ok && (existing.st_uid != ::geteuid() || existing.st_gid != ::getegid()))
-            (void)!::fchown(fd, existing.st_uid, existing.st_gid);
-    } else {
-        ok = ::fchmod(fd, modeForNewFile()) == 0;
-    }
-    ok = ok && writeAll(fd, bytes) && ::fsync(fd) == 0;
+    // The old file's mode and owner are kept where the file system lets us (a publisher's file
+    // edited by root stays theirs). File systems without Unix permissions (FAT, exFAT and NTFS
+    // through FUSE, network shares) refuse to change them, and then decide both themselves: a
+    // refusal costs nothing there and must not cost the save.
+    (void)!::fchmod(fd, exists ? existing.st_mode & 07777 : modeForNewFile());
+    if (exists && (existing.st_uid != ::geteuid() || existing.st_gid != ::getegid()))
+        (void)!::fchown(fd, existing.st_uid, existing.st_gid);
+    const bool ok = writeAll(fd, bytes) && syncFile(fd);
     if (!ok) {
         closeKeepingErrno(fd);
         const int error = errno;
@@ -117,9 +122,20 @@ bool writeFileAtomically(const QString& path, const QByteArray& bytes)
         errno = error;
         return false;
     }
-    if (::close(fd) != 0 || ::rename(temporary.constData(), target.constData()) != 0) {
+    if (::close(fd) != 0) {
         const int error = errno;
         ::unlink(temporary.constData());
+        errno = error;
+        return false;
+    }
+    if (::rename(temporary.constData(), target.constData()) != 0) {
+        const int error = errno;
+        ::unlink(temporary.constData());
+        // Some network shares refuse to replace a file by renaming over it; the file is then
+        // written in place, the way a folder that forbids new files is served.
+        if (exists && (error == EPERM || error == EACCES || error == EEXIST || error == EBUSY ||
+                       error == EOPNOTSUPP))
+            return writeInPlace(target, bytes);
         errno = error;
         return false;
     }

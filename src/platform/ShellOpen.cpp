@@ -17,6 +17,7 @@
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -64,6 +65,25 @@ int codeForMissing(const QByteArray& path)
     if (slash <= 0)
         return ShellResult::FileNotFound;
     return isDirectory(path.left(slash)) ? ShellResult::FileNotFound : ShellResult::PathNotFound;
+}
+
+// A program that the system will not run from where it lies: a file that starts like a program of
+// this system (a script or an ELF executable) on a mount that may not run programs (a stick
+// mounted "noexec"). Handing it to the desktop would only find no application for it; the access
+// is what is refused. Documents there, executable bits or not, still go to the desktop.
+bool isRefusedProgram(const QByteArray& path)
+{
+    struct statvfs mount;
+    if (::statvfs(path.constData(), &mount) != 0 || !(mount.f_flag & ST_NOEXEC))
+        return false;
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        return false;
+    char start[4] = {};
+    const ssize_t got = ::read(fd, start, sizeof start);
+    ::close(fd);
+    return (got >= 2 && start[0] == '#' && start[1] == '!') ||
+           (got == 4 && std::memcmp(start, "\x7f" "ELF", 4) == 0);
 }
 
 // The first executable regular file named `name` in a folder of PATH, or empty.
@@ -246,6 +266,8 @@ int ShellOpen(const QString& file, const QString& parameters, const QString& wor
         return spawnDetached(path, argument, !parameters.isEmpty(), QFile::encodeName(workingFolder));
     }
     if (::access(path.constData(), R_OK) != 0)
+        return ShellResult::AccessDenied;
+    if (S_ISREG(info.st_mode) && isRefusedProgram(path))
         return ShellResult::AccessDenied;
     return openWithDesktop(path);
 }
