@@ -15,6 +15,10 @@
 #include <optional>
 
 #include <csignal>
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -337,6 +341,77 @@ private slots:
         QTest::qWait(300);
         QCOMPARE(zombieChildren(), 0);
         QCOMPARE(openDescriptors(), descriptors);
+    }
+
+    // A double click on a player button starts one player; another button, or the same one a
+    // second later, starts its own.
+    void doubleClickStartsOnePlayer()
+    {
+        const QString starts = folder->filePath("starts.txt");
+        makeExecutable(player(), "#!/bin/sh\necho \"$1\" >> \"${0%/*}/starts.txt\"\n");
+        writeSettings("MoviePath=movie.avi", "WMP_Path=./player.sh\nGDivX_Path=./player.sh");
+        MessageRecorder messages;
+        TForm1 form;
+        auto* wmp = form.findChild<PictureButton*>("WMP");
+        QTest::mouseClick(wmp, Qt::LeftButton);
+        QTest::mouseDClick(wmp, Qt::LeftButton); // the second press and release of a double click
+        QTest::mouseClick(wmp, Qt::LeftButton);
+        click(form, "GDivX");
+        QTRY_COMPARE(readBytes(starts).count('\n'), 2);
+        QTest::qWait(300); // a late start would show here
+        QCOMPARE(readBytes(starts).count('\n'), 2);
+        QTest::qWait(1000);
+        click(form, "WMP");
+        QTRY_COMPARE(readBytes(starts).count('\n'), 3);
+        QCOMPARE(messages.texts(), QStringList());
+    }
+
+    // On a mount that may not run programs (a stick mounted "noexec"), a program is refused
+    // access and says so, rather than being handed to the desktop as a document no application
+    // opens. The mount is made in a user and mount namespace of a child process of its own.
+    void programOnANoexecMountIsRefusedAccess()
+    {
+        const QString mountPoint = folder->filePath("stick");
+        QVERIFY(QDir(folder->path()).mkdir("stick"));
+        const QByteArray point = QFile::encodeName(mountPoint);
+        const uid_t uid = ::getuid();
+        const gid_t gid = ::getgid();
+        const pid_t child = ::fork();
+        if (child == 0) {
+            const auto writeFile = [](const char* name, const QByteArray& text) {
+                const int fd = ::open(name, O_WRONLY | O_CLOEXEC);
+                const bool ok = fd >= 0 && ::write(fd, text.constData(), size_t(text.size())) ==
+                                               ssize_t(text.size());
+                if (fd >= 0)
+                    ::close(fd);
+                return ok;
+            };
+            // A process that changed its user is not dumpable, and could not write its maps.
+            ::prctl(PR_SET_DUMPABLE, 1);
+            if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0 ||
+                !writeFile("/proc/self/setgroups", "deny") ||
+                !writeFile("/proc/self/uid_map", "0 " + QByteArray::number(uid) + " 1") ||
+                !writeFile("/proc/self/gid_map", "0 " + QByteArray::number(gid) + " 1") ||
+                ::mount("tmpfs", point.constData(), "tmpfs", MS_NOEXEC, "size=1m") != 0)
+                ::_exit(100);
+            const QString setup = mountPoint + "/systempack.exe";
+            const QString notes = mountPoint + "/notes.sh";
+            makeExecutable(setup, "#!/bin/sh\nexit 0\n");
+            makeExecutable(notes, "#!/bin/sh\nexit 0\n", 0644);
+            const int executable = ShellOpen(setup, QString(), mountPoint);
+            const int unmarked = ShellOpen(notes, QString(), mountPoint);
+            ::_exit(executable == ShellResult::AccessDenied && unmarked == ShellResult::AccessDenied
+                        ? 0
+                        : 1);
+        }
+        int status = 0;
+        QCOMPARE(::waitpid(child, &status, 0), child);
+        QVERIFY(WIFEXITED(status));
+        if (WEXITSTATUS(status) == 100)
+            QSKIP("no user namespace for a noexec mount here");
+        QCOMPARE(WEXITSTATUS(status), 0);
+        QCOMPARE(ShellErrorText(ShellResult::AccessDenied),
+                 QStringLiteral("The operating system denied access to the specified file."));
     }
 
     // A started player keeps running when the launcher that started it ends.
