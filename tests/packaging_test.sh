@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs into a temporary prefix and packs the .deb and .tar.gz, then checks what they hold.
+# Installs into a temporary prefix and packs the .deb and .tar.gz, then checks what they hold and
+# that the installed command writes a ready medium.
 #
 #   packaging_test.sh <build folder>
 set -uo pipefail
@@ -10,29 +11,49 @@ trap 'rm -rf "$work"' EXIT
 
 prefix=$work/prefix
 cmake --install "$build" --prefix "$prefix" >/dev/null
-check "the launcher is installed in a folder of its own" test -x "$prefix/libexec/movie-launcher/Launcher"
-check "the command on the PATH leads to it" \
-    test "$(readlink -f "$prefix/bin/movie-launcher")" = "$(readlink -f "$prefix/libexec/movie-launcher/Launcher")"
-desktop=$prefix/share/applications/movie-launcher.desktop
-check "the desktop entry is valid" desktop-file-validate "$desktop"
-check "the desktop entry runs the command" grep -qx "Exec=movie-launcher" "$desktop"
-for size in 16 32 48 64 128 256; do
-    icon=$prefix/share/icons/hicolor/${size}x${size}/apps/movie-launcher.png
-    check "the ${size}px icon is ${size}x${size}" test "$(identify -format '%wx%h' "$icon" 2>/dev/null)" = "${size}x${size}"
-done
-check "an example settings file comes along" test -f "$prefix/share/doc/movie-launcher/example/Launcher.ini"
+maker=$prefix/bin/movie-launcher-medium
+check "the medium maker is installed as a command" test -x "$maker"
+check "the medium comes along with it" test -x "$prefix/lib/movie-launcher/medium/Launcher"
+check "no menu entry leads to a launcher without a medium" \
+    test ! -e "$prefix/share/applications/movie-launcher.desktop"
+
+# The medium maker: the same medium as the build's, in a new folder or one with files already.
+mkdir -p "$work/stick"
+printf 'my own cover' > "$work/stick/cover.jpg"
+"$maker" "$work/stick" > "$work/made.txt" 2>&1
+check "it writes a medium into a folder" test -x "$work/stick/Launcher" -a -f "$work/stick/Launcher.ini"
+check "the medium is the build's" bash -c "diff -r --exclude=cover.jpg '$build/medium' '$work/stick'"
+check "a file already there is kept" test "$(cat "$work/stick/cover.jpg")" = "my own cover"
+check "it says what to do next" grep -q "autorun.sh" "$work/made.txt"
+check "it says what it kept" grep -q "cover.jpg" "$work/made.txt"
+check "the settings can be edited by their owner" test -w "$work/stick/Launcher.ini"
+"$maker" "$work/new/folder" >/dev/null 2>&1
+check "it makes a folder that does not exist yet" cmp -s "$build/medium/Launcher.ini" "$work/new/folder/Launcher.ini"
+
+printf '[Frame]\r\nFrameName=Mine\r\n' > "$work/stick/Launcher.ini"
+rm "$work/stick/Launcher"
+"$maker" "$work/stick" > "$work/refused.txt" 2>&1
+status=$?
+check "it refuses a folder that holds settings" test "$status" -ne 0
+check "those settings are untouched" cmp -s "$work/stick/Launcher.ini" <(printf '[Frame]\r\nFrameName=Mine\r\n')
+check "nothing else is written there either" test ! -e "$work/stick/Launcher"
+check "it says why and what to do" bash -c "grep -q 'already holds a Launcher.ini' '$work/refused.txt' &&
+                                             grep -q 'move that Launcher.ini away' '$work/refused.txt'"
+"$maker" > /dev/null 2>&1
+check "without a folder it shows its usage" test "$?" -eq 2
 
 (cd "$build" && cpack -G "DEB;TGZ" -B "$work/packages" >/dev/null 2>&1)
 deb=$(ls "$work"/packages/*.deb 2>/dev/null | head -n 1)
 tgz=$(ls "$work"/packages/*.tar.gz 2>/dev/null | head -n 1)
 check "a .deb is made" test -n "$deb"
 check "a .tar.gz is made" test -n "$tgz"
-check "the .deb holds the launcher, the entry and the icons" bash -c "
+check "the .deb holds the command and the medium" bash -c "
     dpkg-deb -c '$deb' > '$work/deb.txt' &&
-    grep -q ' ./usr/libexec/movie-launcher/Launcher$' '$work/deb.txt' &&
-    grep -q ' ./usr/share/applications/movie-launcher.desktop$' '$work/deb.txt' &&
-    grep -q ' ./usr/share/icons/hicolor/256x256/apps/movie-launcher.png$' '$work/deb.txt'"
+    grep -q ' ./usr/bin/movie-launcher-medium$' '$work/deb.txt' &&
+    grep -q ' ./usr/lib/movie-launcher/medium/Launcher$' '$work/deb.txt' &&
+    grep -q ' ./usr/lib/movie-launcher/medium/autorun.sh$' '$work/deb.txt' &&
+    grep -q ' ./usr/lib/movie-launcher/medium/System_Pack/systempack.exe$' '$work/deb.txt'"
 check "the .deb names what it needs" bash -c "dpkg-deb -f '$deb' Depends | grep -q libqt6widgets6"
-check "the .tar.gz holds the launcher" bash -c "tar -tzf '$tgz' | grep -q 'libexec/movie-launcher/Launcher$'"
+check "the .tar.gz holds the medium" bash -c "tar -tzf '$tgz' | grep -q 'lib/movie-launcher/medium/Launcher$'"
 
 finish
