@@ -52,7 +52,13 @@ play_from() { # play_from <medium folder>: runs its autorun.sh from elsewhere an
     sleep 0.5
     xdotool mousemove $((200 + 454)) $((130 + 176)) click 1
     for _ in $(seq 100); do [ -e "$work/player.sh.out" ] && break; sleep 0.05; done
-    pkill -f "/Launcher$" 2>/dev/null
+    # The launcher is the script itself (it execs it) or the script's child (the copy it runs).
+    local launcher=""
+    [ -n "$window" ] && launcher=$(xdotool getwindowpid "$window" 2>/dev/null)
+    if [ -n "$launcher" ] && { [ "$launcher" = "$script" ] ||
+                               [ "$(ps -o ppid= -p "$launcher" | tr -d ' ')" = "$script" ]; }; then
+        kill "$launcher"
+    fi
     for _ in $(seq 100); do kill -0 "$script" 2>/dev/null || break; sleep 0.05; done
     [ -e "$work/player.sh.out" ]
 }
@@ -68,6 +74,8 @@ lay_out "$work/stick"
 chmod -x "$work/stick/Launcher"
 check "without the execute bit the launcher still starts" play_from "$work/stick"
 check "its settings are the stick's" test "$(sed -n 3p "$work/player.sh.out")" = "$work/stick/Launcher.ini"
+check "the player runs in the stick's folder, not the copy's" \
+    test "$(sed -n 1p "$work/player.sh.out")" = "$work/stick"
 check "the movie resolves to the stick's" test "$(sed -n 4p "$work/player.sh.out")" = "$work/stick/movie.avi"
 check "the copy is cleaned up afterwards" test -z "$(ls -A "$work/runtime" | grep movie-launcher)"
 

@@ -19,10 +19,14 @@ if [ -n "${DISPLAY:-}" ]; then
 fi
 
 echo "No display here: showing the launcher on a virtual display instead."
-display=":$((90 + RANDOM % 100))"
-Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+# The X server picks a display number nobody uses and tells it through a descriptor.
+display_file=$(mktemp)
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$display_file" >/dev/null 2>&1 &
 xvfb=$!
-trap 'kill "$launcher" "$xvfb" 2>/dev/null || true' EXIT
+launcher=""
+trap 'kill $launcher "$xvfb" 2>/dev/null || true; rm -f "$display_file"' EXIT
+for _ in $(seq 100); do [ -s "$display_file" ] && break; sleep 0.05; done
+display=":$(head -n 1 "$display_file")"
 for _ in $(seq 50); do xdpyinfo -display "$display" >/dev/null 2>&1 && break; sleep 0.1; done
 DISPLAY="$display" build/Launcher &
 launcher=$!
