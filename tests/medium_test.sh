@@ -20,6 +20,8 @@ start_virtual_display
 mkdir -p "$work/runtime" "$work/elsewhere"
 chmod 700 "$work/runtime"
 export XDG_RUNTIME_DIR=$work/runtime
+# No session bus on the virtual display: none is started for the launcher, to outlive the test.
+export DBUS_SESSION_BUS_ADDRESS="unix:path=$work/no-session-bus"
 
 # The player records where it ran and what it got; it lies outside the medium, which may not be
 # able to run it.

@@ -28,7 +28,9 @@ trap 'kill $launcher "$xvfb" 2>/dev/null || true; rm -f "$display_file"' EXIT
 for _ in $(seq 100); do [ -s "$display_file" ] && break; sleep 0.05; done
 display=":$(head -n 1 "$display_file")"
 for _ in $(seq 50); do xdpyinfo -display "$display" >/dev/null 2>&1 && break; sleep 0.1; done
-DISPLAY="$display" build/Launcher &
+# The virtual display has no session bus; without this the launcher would have one started that
+# outlives this script.
+DISPLAY="$display" DBUS_SESSION_BUS_ADDRESS="unix:path=$display_file.no-bus" build/Launcher &
 launcher=$!
 for _ in $(seq 50); do
     DISPLAY="$display" xdotool search --name "Corvale DivX Launcher" >/dev/null 2>&1 && break

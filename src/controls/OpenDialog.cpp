@@ -4,6 +4,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemModel>
+#include <QSettings>
 #include <QSortFilterProxyModel>
 
 namespace {
@@ -109,6 +110,16 @@ bool OpenDialog::Execute(QWidget* parent)
         FileName = withDefaultExt(QFileInfo(QDir(InitialDir), *answer).absoluteFilePath(), DefaultExt);
         return true;
     }
+
+    // Qt's dialog keeps its last folder and side bar in the user's configuration when it closes.
+    // The launcher writes nothing into the home of the computers its disc visits, and every
+    // browse starts in the program folder anyway: that state goes to a folder that cannot hold it.
+    static const bool stateKeptNowhere = [] {
+        for (const auto format : {QSettings::NativeFormat, QSettings::IniFormat})
+            QSettings::setPath(format, QSettings::UserScope, QStringLiteral("/dev/null"));
+        return true;
+    }();
+    (void)stateKeptNowhere;
 
     // Qt's own dialog on every desktop: a desktop's dialog would list files by name patterns
     // alone, which cannot pick out programs.

@@ -36,6 +36,7 @@ chmod 700 "$work/runtime"
 cp "$launcher_exe" "$folder/Launcher"
 convert -size 301x319 xc:'rgb(220,40,40)' "$folder/cover.jpg"
 recorder='#!/bin/sh
+echo started >> "$0.starts"
 { printf "%s\n" "$PWD" "$#"; for a in "$@"; do printf "%s\n" "$a"; done; } > "$0.tmp" && mv "$0.tmp" "$0.out"'
 for name in powerdvd gdivx wmp; do
     printf '%s\n' "$recorder" > "$folder/$name.sh"
@@ -82,8 +83,11 @@ start_launcher() {
     local trace=()
     [ "$runs" = 1 ] && trace=(env ASAN_OPTIONS=detect_leaks=0
                               strace -f -qq -e trace=%file,%desc -o "$work/files.trace")
+    # No session bus on this display: without this, the launcher's screen-reader bridge would
+    # have one started, which outlives the test.
     (cd / && HOME=$work/home XDG_RUNTIME_DIR=$work/runtime \
-        exec "${trace[@]}" "$folder/Launcher" >"$artefacts/e2e-launcher-$runs.log" 2>&1) &
+        DBUS_SESSION_BUS_ADDRESS="unix:path=$work/no-session-bus" \
+        exec "${trace[@]}" "${1:-$folder}/Launcher" >"$artefacts/e2e-launcher-$runs.log" 2>&1) &
     launcher_pid=$!
     pids+=("$launcher_pid")
     window=$(window_of "$launcher_pid")
@@ -126,6 +130,14 @@ click_at $((200 + 454)) $((130 + 314))
 check "the system pack button runs its setup" wait_for "$folder/System_Pack/systempack.exe.out"
 check "the setup gets no argument" test "$(sed -n 2p "$folder/System_Pack/systempack.exe.out")" = "0"
 
+# A double click, a habit from desktop icons, starts one player.
+sleep 1.1
+rm -f "$folder/wmp.sh.out" "$folder/wmp.sh.starts"
+xdotool mousemove $((200 + 454)) $((130 + 176)) click --repeat 2 --delay 120 1
+wait_for "$folder/wmp.sh.out"
+sleep 1
+check "a double click starts one player" test "$(wc -l < "$folder/wmp.sh.starts")" = 1
+
 # The editor: open, save without change, compare the bytes written.
 click_at $((200 + 454)) $((130 + 366))
 editor=""
@@ -145,6 +157,40 @@ sleep 0.5
 expected=$'[Frame]\r\nFrameName=End to end 測試片名 with a long title\r\nMoviePath=My Movie.avi\r\nCoverPic=cover.jpg\r\n[Player]\r\nPowerDVD=1\r\nPowerDVD_Path=./powerdvd.sh\r\nGDivX=1\r\nGDivX_Path=./gdivx.sh\r\nWMP=1\r\nWMP_Path=./wmp.sh\r\n'
 check "saving writes the expected bytes" cmp -s "$folder/Launcher.ini" <(printf '%s' "$expected")
 check "the editor closes after saving" bash -c "! xdotool search --name 'INI 編輯器' >/dev/null 2>&1"
+
+# Browsing for a player, through the real file dialog: it opens in the program folder (a name
+# typed alone is found there), and the program is stored as picked, no extension added.
+open_editor() {
+    click_at $((200 + 454)) $((130 + 366))
+    editor=""
+    for _ in $(seq 100); do
+        editor=$(xdotool search --name "INI 編輯器" 2>/dev/null | head -n 1)
+        [ -n "$editor" ] && break
+        sleep 0.05
+    done
+    sleep 0.5
+}
+open_editor
+known=$(xdotool search --onlyvisible --name '' 2>/dev/null | sort)
+click_at $((ex + 406 + 16)) $((ey + 364 + 11))
+dialog=""
+for _ in $(seq 100); do
+    dialog=$(comm -13 <(echo "$known") <(xdotool search --onlyvisible --name '' 2>/dev/null | sort) | head -n 1)
+    [ -n "$dialog" ] && break
+    sleep 0.05
+done
+check "the PowerDVD browse button opens a file dialog" test -n "$dialog"
+sleep 1
+screenshot "$work/dialog.png"
+convert "$work/dialog.png" -crop 1024x768+0+0 +repage "$artefacts/e2e-browse.png"
+xdotool type --delay 20 "gdivx.sh"
+xdotool key Return
+sleep 0.5
+click_at $((ex + 176 + 64)) $((ey + 511 + 12))
+sleep 0.5
+check "the program picked is stored as it is, relative to the medium" \
+    grep -q $'^PowerDVD_Path=./gdivx.sh\r$' "$folder/Launcher.ini"
+check "the editor closes after saving the browsed path" bash -c "! xdotool search --name 'INI 編輯器' >/dev/null 2>&1"
 
 # Dragging the skin moves the window, with nothing but the launcher itself.
 xdotool mousemove 500 150 mousedown 1 mousemove 540 170 mousemove 600 200 mouseup 1
@@ -166,10 +212,11 @@ for _ in $(seq 100); do
     fi
     sleep 0.05
 done
-check "the close button ends the program with code 0" test "$status" = "0"
+check "the close button ends the program with code 0 (ended: $status)" test "$status" = "0"
 
 # What the launcher wrote: its settings and its list file, nothing in the home folder or elsewhere.
-check "nothing was written in the home folder" test -z "$(find "$work/home" -mindepth 1 | head -n 3)"
+in_home=$(find "$work/home" -mindepth 1 | head -n 3)
+check "nothing was written in the home folder${in_home:+ (found: $in_home)}" test -z "$in_home"
 # Every file the launcher (not the players it started) created, changed or removed.
 written_outside() {
     local pid
@@ -180,7 +227,30 @@ written_outside() {
 }
 outside=$(written_outside)
 check "it wrote nowhere but its folder and its runtime folder${outside:+ (wrote: $outside)}" test -z "$outside"
-check "in the runtime folder only the list file" test "$(ls -A "$work/runtime")" = "Divx.m3u"
+check "in the runtime folder only the list file ($(ls -A "$work/runtime" | tr '\n' ' '))" test "$(ls -A "$work/runtime")" = "Divx.m3u"
+
+# The demo medium as a publisher first sees it, for the README's pictures.
+demo=$(cd "$(dirname "$0")/../../demo" && pwd)
+mkdir -p "$work/demo"
+cp -r "$demo/." "$work/demo/"
+cp "$launcher_exe" "$work/demo/Launcher"
+start_launcher "$work/demo"
+sleep 1
+screenshot "$work/demo.png"
+convert "$work/demo.png" -crop 582x496+200+130 +repage "$artefacts/demo-launcher.png"
+click_at $((200 + 454)) $((130 + 366))
+demo_editor=""
+for _ in $(seq 100); do
+    demo_editor=$(xdotool search --name "INI 編輯器" 2>/dev/null | head -n 1)
+    [ -n "$demo_editor" ] && break
+    sleep 0.05
+done
+sleep 1
+screenshot "$work/demo-editor.png"
+check "the demo's pictures are taken" bash -c "[ -n '$demo_editor' ] &&
+    convert '$work/demo-editor.png' -crop 445x547+365+109 +repage '$artefacts/demo-editor.png'"
+kill "$launcher_pid" 2>/dev/null
+wait "$launcher_pid" 2>/dev/null
 
 # --- With a window manager ---------------------------------------------------------------
 openbox --sm-disable >/dev/null 2>&1 &
