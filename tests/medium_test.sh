@@ -58,7 +58,7 @@ play_from() { # play_from <medium folder>: runs its autorun.sh from elsewhere an
     local launcher=""
     [ -n "$window" ] && launcher=$(xdotool getwindowpid "$window" 2>/dev/null)
     if [ -n "$launcher" ] && { [ "$launcher" = "$script" ] ||
-                               [ "$(ps -o ppid= -p "$launcher" | tr -d ' ')" = "$script" ]; }; then
+                               [ "$(awk '{ print $4 }' "/proc/$launcher/stat" 2>/dev/null)" = "$script" ]; }; then
         kill "$launcher"
     fi
     for _ in $(seq 100); do kill -0 "$script" 2>/dev/null || break; sleep 0.05; done

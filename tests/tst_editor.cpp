@@ -141,12 +141,12 @@ private slots:
                                << "JPEG" << QByteArray("CoverPic");
         QTest::newRow("PowerDVD") << QByteArray("PowerDVD_Btn") << OpenDialog::Kind::Program
                                   << QString() << QByteArray("PowerDVD_FP");
-        QTest::newRow("GDivX") << QByteArray("GDivX_Btn") << OpenDialog::Kind::Program
-                               << QString() << QByteArray("GDivX_FP");
+        QTest::newRow("GDivX") << QByteArray("GDivX_Btn") << OpenDialog::Kind::Program << QString()
+                               << QByteArray("GDivX_FP");
         QTest::newRow("WMP") << QByteArray("WMP_Btn") << OpenDialog::Kind::Program << QString()
                              << QByteArray("WMP_FP");
-        QTest::newRow("movie") << QByteArray("MovieBrowseBtn") << OpenDialog::Kind::Movie
-                               << "AVI" << QByteArray("MoviePath");
+        QTest::newRow("movie") << QByteArray("MovieBrowseBtn") << OpenDialog::Kind::Movie << "AVI"
+                               << QByteArray("MoviePath");
     }
 
     void browseButtons()
@@ -186,28 +186,35 @@ private slots:
         QTest::addColumn<QString>("answer");   // "@" stands for the program folder
         QTest::addColumn<QString>("stored");
         QTest::newRow("program without extension")
-            << QByteArray("WMP_Btn") << QByteArray("WMP_FP") << "vlc" << "@/vlc" << "@/vlc";
-        QTest::newRow("program typed by name") << QByteArray("GDivX_Btn") << QByteArray("GDivX_FP")
-                                               << "player" << "player" << "@/player";
-        QTest::newRow("program not there yet") << QByteArray("PowerDVD_Btn")
-                                               << QByteArray("PowerDVD_FP") << QString()
-                                               << "@/later" << "@/later";
+            << QByteArray("WMP_Btn") << QByteArray("WMP_FP") << "vlc"
+            << "@/vlc"
+            << "@/vlc";
+        QTest::newRow("program typed by name")
+            << QByteArray("GDivX_Btn") << QByteArray("GDivX_FP") << "player"
+            << "player"
+            << "@/player";
+        QTest::newRow("program not there yet")
+            << QByteArray("PowerDVD_Btn") << QByteArray("PowerDVD_FP") << QString() << "@/later"
+            << "@/later";
         QTest::newRow("program elsewhere")
             << QByteArray("WMP_Btn") << QByteArray("WMP_FP") << QString() << "/usr/bin/env"
             << "/usr/bin/env";
         QTest::newRow("existing cover without extension")
-            << QByteArray("CoverBrowseBtn") << QByteArray("CoverPic") << "front" << "@/front"
+            << QByteArray("CoverBrowseBtn") << QByteArray("CoverPic") << "front"
+            << "@/front"
             << "@/front";
-        QTest::newRow("new cover name") << QByteArray("CoverBrowseBtn") << QByteArray("CoverPic")
-                                        << QString() << "@/front" << "@/front.JPEG";
+        QTest::newRow("new cover name")
+            << QByteArray("CoverBrowseBtn") << QByteArray("CoverPic") << QString() << "@/front"
+            << "@/front.JPEG";
         QTest::newRow("cover with another extension")
-            << QByteArray("CoverBrowseBtn") << QByteArray("CoverPic") << QString()
-            << "@/front.jpeg" << "@/front.jpeg";
-        QTest::newRow("new movie name") << QByteArray("MovieBrowseBtn") << QByteArray("MoviePath")
-                                        << QString() << "film" << "@/film.AVI";
-        QTest::newRow("movie of another kind") << QByteArray("MovieBrowseBtn")
-                                               << QByteArray("MoviePath") << QString()
-                                               << "@/film.mkv" << "@/film.mkv";
+            << QByteArray("CoverBrowseBtn") << QByteArray("CoverPic") << QString() << "@/front.jpeg"
+            << "@/front.jpeg";
+        QTest::newRow("new movie name")
+            << QByteArray("MovieBrowseBtn") << QByteArray("MoviePath") << QString() << "film"
+            << "@/film.AVI";
+        QTest::newRow("movie of another kind")
+            << QByteArray("MovieBrowseBtn") << QByteArray("MoviePath") << QString() << "@/film.mkv"
+            << "@/film.mkv";
     }
 
     void browseStoresThePathPicked()
@@ -424,7 +431,8 @@ private slots:
         writeBytes(path("Launcher"), "the launcher");
         writeBytes(path("autorun.sh"), "#!/bin/sh\n");
         writeBytes(path("cover.jpg"), makeJpeg(8, 8, Qt::red));
-        writeBytes(ini(), "[Frame]\r\nFrameName=Stick\r\nMoviePath=movie.avi\r\nCoverPic=cover.jpg\r\n");
+        writeBytes(ini(),
+                   "[Frame]\r\nFrameName=Stick\r\nMoviePath=movie.avi\r\nCoverPic=cover.jpg\r\n");
         for (const char* name : {"Launcher.ini", "autorun.sh", "cover.jpg"})
             QVERIFY(QFile::link(path(name), copy.filePath(name)));
         writeBytes(copy.filePath("Launcher"), "the launcher");

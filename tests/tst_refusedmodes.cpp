@@ -82,7 +82,8 @@ private slots:
         MessageRecorder messages;
         editor.SaveBtnClick();
         QCOMPARE(messages.texts(), QStringList());
-        QVERIFY(readBytes(ini).startsWith("[Frame]\r\nFrameName=New\r\nCoverPic=\r\nMoviePath=\r\n"));
+        QVERIFY(
+            readBytes(ini).startsWith("[Frame]\r\nFrameName=New\r\nCoverPic=\r\nMoviePath=\r\n"));
         QCOMPARE(launcher.findChild<QLabel*>("FrameName")->text(), QStringLiteral("New"));
         QCOMPARE(entries(folder.path()), QStringList{"Launcher.ini"});
     }

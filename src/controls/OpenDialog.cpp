@@ -79,10 +79,9 @@ bool OpenDialog::listsAtFirst(Kind kind, const QFileInfo& file)
     case Kind::Program:
         return file.isFile() && file.isExecutable();
     case Kind::Movie: {
-        static const QStringList movies{"avi",  "divx", "mp4", "m4v",  "mkv", "webm",
-                                        "mov",  "mpg",  "mpeg", "m2v", "vob", "ts",
-                                        "m2ts", "mts",  "wmv",  "asf", "flv", "ogv",
-                                        "ogm",  "3gp",  "rm",   "rmvb"};
+        static const QStringList movies{"avi",  "divx", "mp4", "m4v", "mkv",  "webm", "mov", "mpg",
+                                        "mpeg", "m2v",  "vob", "ts",  "m2ts", "mts",  "wmv", "asf",
+                                        "flv",  "ogv",  "ogm", "3gp", "rm",   "rmvb"};
         return file.isFile() && movies.contains(extension);
     }
     case Kind::AnyFile:
@@ -107,7 +106,8 @@ bool OpenDialog::Execute(QWidget* parent)
         const auto answer = std::exchange(scripted().answer, std::nullopt);
         if (!answer)
             return false;
-        FileName = withDefaultExt(QFileInfo(QDir(InitialDir), *answer).absoluteFilePath(), DefaultExt);
+        FileName =
+            withDefaultExt(QFileInfo(QDir(InitialDir), *answer).absoluteFilePath(), DefaultExt);
         return true;
     }
 

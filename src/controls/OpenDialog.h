@@ -19,7 +19,8 @@ public:
     explicit OpenDialog(QObject* parent = nullptr) : QObject(parent) {}
 
     // What the dialog lists at first; a second choice in its list of types shows every file.
-    enum class Kind {
+    enum class Kind
+    {
         AnyFile,
         Picture, // JPEG pictures, whatever the letter case or spelling of their extension
         Program, // files this user may run, whatever their name

@@ -82,8 +82,10 @@ bool isRefusedProgram(const QByteArray& path)
     char start[4] = {};
     const ssize_t got = ::read(fd, start, sizeof start);
     ::close(fd);
-    return (got >= 2 && start[0] == '#' && start[1] == '!') ||
-           (got == 4 && std::memcmp(start, "\x7f" "ELF", 4) == 0);
+    const bool script = got >= 2 && start[0] == '#' && start[1] == '!';
+    const bool elf =
+        got == 4 && start[0] == '\x7f' && start[1] == 'E' && start[2] == 'L' && start[3] == 'F';
+    return script || elf;
 }
 
 // The first executable regular file named `name` in a folder of PATH, or empty.
