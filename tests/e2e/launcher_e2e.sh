@@ -83,10 +83,7 @@ start_launcher() {
     local trace=()
     [ "$runs" = 1 ] && trace=(env ASAN_OPTIONS=detect_leaks=0
                               strace -f -qq -e trace=%file,%desc -o "$work/files.trace")
-    # No session bus on this display: without this, the launcher's screen-reader bridge would
-    # have one started, which outlives the test.
     (cd / && HOME=$work/home XDG_RUNTIME_DIR=$work/runtime \
-        DBUS_SESSION_BUS_ADDRESS="unix:path=$work/no-session-bus" \
         exec "${trace[@]}" "${1:-$folder}/Launcher" >"$artefacts/e2e-launcher-$runs.log" 2>&1) &
     launcher_pid=$!
     pids+=("$launcher_pid")
