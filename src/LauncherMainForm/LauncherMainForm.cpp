@@ -161,9 +161,9 @@ void TForm1::applyShapes()
     if (const auto shape = RegionFromBitmap(skin, skinKeyColour, 0))
         setMask(*shape);
     // The key colour is never painted: a compositor shows what the window paints, not its shape.
-    const QImage keyed = keyColourToAlpha(picture, skinKeyColour, 0);
+    QImage keyed = keyColourToAlpha(picture, skinKeyColour, 0);
     if (!keyed.isNull())
-        ui->Image2->setPicture(QPixmap::fromImage(keyed));
+        ui->Image2->setPicture(QPixmap::fromImage(std::move(keyed)));
 }
 
 void TForm1::FormCreate()
