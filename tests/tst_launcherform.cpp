@@ -345,6 +345,30 @@ private slots:
         QVERIFY(!pill.contains(QPoint(87, 25)));
     }
 
+    // A compositor shows what the window paints, not its shape: every pixel the shape cuts is
+    // painted fully transparent, every pixel it keeps opaque, and no key colour is painted.
+    void windowPaintsExactlyItsShape()
+    {
+        TForm1 form;
+        QVERIFY(form.testAttribute(Qt::WA_TranslucentBackground));
+        const QRegion shape = form.mask();
+        const QImage painted = form.grab().toImage().convertToFormat(QImage::Format_ARGB32);
+        const qreal ratio = painted.devicePixelRatio();
+        QCOMPARE(painted.size(), form.size() * ratio);
+        int opaque = 0;
+        for (int y = 0; y < painted.height(); ++y) {
+            for (int x = 0; x < painted.width(); ++x) {
+                const QRgb pixel = painted.pixel(x, y);
+                const bool kept = shape.contains(QPoint(int(x / ratio), int(y / ratio)));
+                if (qAlpha(pixel) != (kept ? 255 : 0) || (kept && (pixel & 0xFFFFFF) == 0x00FF00))
+                    QFAIL(qPrintable(QStringLiteral("pixel %1, %2 is %3").arg(x).arg(y).arg(pixel, 8, 16)));
+                opaque += kept;
+            }
+        }
+        // The skin less its 1130 green pixels (four times as many device pixels at twice the size).
+        QCOMPARE(opaque, int((580 * 496 - 1130) * ratio * ratio));
+    }
+
     // On a screen scaled by two the pictures come from their twice-size files, drawn at the same
     // logical size; run with QT_SCALE_FACTOR=2 (the test list runs it so).
     void picturesAreSharpWhenScaled()

@@ -137,6 +137,50 @@ private slots:
         QVERIFY(samePixels(*region, QRegion(1, 0, 2, 1)));
     }
 
+    // What the window paints: the shape's pixels opaque in their own colours, every other pixel
+    // fully transparent, so a compositor shows exactly what the shape keeps.
+    void keyColourToAlpha_data()
+    {
+        QTest::addColumn<QImage>("image");
+        QTest::addColumn<quint32>("tolerance");
+        QImage mixed = picture({"#..#.", "##.##", "....."});
+        mixed.setPixel(1, 2, qRgb(0, 250, 3)); // near green: cut only with a tolerance
+        mixed.setPixel(4, 0, qRgb(0, 254, 0));
+        QTest::newRow("exact key") << mixed << 0u;
+        QTest::newRow("with a tolerance") << mixed << 0x050505u;
+        QTest::newRow("24-bit picture") << mixed.convertToFormat(QImage::Format_RGB888) << 0u;
+        QTest::newRow("all key colour") << picture({"##", "##"}) << 0u;
+        QImage twiceSize = picture({"#..#", "####", "#..#", "#..#"});
+        twiceSize.setDevicePixelRatio(2.0);
+        QTest::newRow("twice-size picture") << twiceSize << 0u;
+    }
+
+    void keyColourToAlpha()
+    {
+        QFETCH(QImage, image);
+        QFETCH(quint32, tolerance);
+        const QImage keyed = ::keyColourToAlpha(image, 0x00FF00, tolerance);
+        QCOMPARE(keyed.size(), image.size());
+        QCOMPARE(keyed.devicePixelRatio(), image.devicePixelRatio());
+        QVERIFY(keyed.hasAlphaChannel());
+        const QRegion shape = *RegionFromBitmap(image, 0x00FF00, tolerance);
+        const QImage colours = image.convertToFormat(QImage::Format_RGB32);
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                const QRgb painted = keyed.pixel(x, y);
+                if (shape.contains(QPoint(x, y)))
+                    QCOMPARE(painted, colours.pixel(x, y));
+                else
+                    QCOMPARE(painted, QRgb(0));
+            }
+        }
+    }
+
+    void keyColourToAlphaOfNothingIsNothing()
+    {
+        QVERIFY(::keyColourToAlpha(QImage(), 0x00FF00, 0).isNull());
+    }
+
     // More than 2000 runs, joined batch by batch, give the same pixels as one batch.
     void batchesGiveTheSameRegion()
     {

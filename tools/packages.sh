@@ -19,8 +19,10 @@ ensure_packages() {
 # What building the launcher needs, and the font its Chinese texts are shown in.
 BUILD_PACKAGES=(cmake make g++ pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev
                 libjpeg62-turbo-dev libglib2.0-dev libicu-dev fonts-wqy-microhei fonts-dejavu-core)
-# What showing it on a virtual display and looking at it needs.
-DISPLAY_PACKAGES=(xvfb xauth x11-utils xdotool imagemagick openbox desktop-file-utils strace)
+# What showing it on a virtual display and looking at it needs, and the Wayland compositor and Qt's
+# Wayland plugin it is also shown with.
+DISPLAY_PACKAGES=(xvfb xauth x11-utils xdotool imagemagick openbox desktop-file-utils strace
+                  weston qt6-wayland)
 # What reading the launcher through the accessibility bus needs, as a screen reader does: a
 # private session bus, the accessibility bus with its registry, and the Python client library.
 ACCESSIBILITY_PACKAGES=(dbus-daemon at-spi2-core python3-pyatspi)

@@ -55,6 +55,11 @@ TForm1::TForm1(QWidget* parent)
 {
     registerPictures();
     installAccessibleInterfaces();
+    // The window paints nothing of its own background: where the skin is transparent (its key
+    // colour, the two columns beyond it), what lies below shows. Without this a compositor
+    // (Wayland, or X11 with a compositing manager) draws those pixels, since it ignores the
+    // shape when it paints; on X11 without a compositor the shape cuts the same pixels.
+    setAttribute(Qt::WA_TranslucentBackground);
     ui->setupUi(this);
     setObjectName(QStringLiteral("Form1"));
     setFixedSize(582, 496);
@@ -145,15 +150,20 @@ void TForm1::applyShapes()
             roundRectRegion(QRect(QPoint(1, 1), QPoint(button->width() - 1, button->height() - 1)),
                             31, 31));
     }
+    const QImage picture = ui->Image2->picture().toImage();
     // The shape is taken in the window's own units: a twice-size skin (on a screen scaled by two)
     // has each pixel of the outline doubled, so every second pixel gives the same outline.
-    QImage skin = ui->Image2->picture().toImage();
+    QImage skin = picture;
     if (skin.devicePixelRatio() > 1.0)
         skin = skin.scaled(skin.deviceIndependentSize().toSize(), Qt::IgnoreAspectRatio,
                            Qt::FastTransformation);
     // No region leaves the window rectangular.
     if (const auto shape = RegionFromBitmap(skin, skinKeyColour, 0))
         setMask(*shape);
+    // The key colour is never painted: a compositor shows what the window paints, not its shape.
+    QImage keyed = keyColourToAlpha(picture, skinKeyColour, 0);
+    if (!keyed.isNull())
+        ui->Image2->setPicture(QPixmap::fromImage(std::move(keyed)));
 }
 
 void TForm1::FormCreate()

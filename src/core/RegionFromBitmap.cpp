@@ -164,19 +164,49 @@ QRegion regionFromRuns(const std::vector<QRect>& runs, qsizetype batchSize)
     return builder.finish();
 }
 
+namespace {
+
+// The picture as 32-bit pixels the scan reads; a null picture when it cannot be converted.
+QImage scannable(const QImage& bitmap)
+{
+    return bitmap.format() == QImage::Format_RGB32 || bitmap.format() == QImage::Format_ARGB32
+               ? bitmap
+               : bitmap.convertToFormat(QImage::Format_RGB32);
+}
+
+} // namespace
+
 std::optional<QRegion> RegionFromBitmap(const QImage& bitmap, quint32 key, quint32 tolerance)
 {
     if (bitmap.isNull())
         return std::nullopt;
-    const QImage working = bitmap.format() == QImage::Format_RGB32 ||
-                                   bitmap.format() == QImage::Format_ARGB32
-                               ? bitmap
-                               : bitmap.convertToFormat(QImage::Format_RGB32);
+    const QImage working = scannable(bitmap);
     if (working.isNull())
         return std::nullopt;
     RegionBuilder builder(2000);
     scan(working, key, tolerance, [&builder](const QRect& run) { builder.add(run); });
     return builder.finish();
+}
+
+QImage keyColourToAlpha(const QImage& bitmap, quint32 key, quint32 tolerance)
+{
+    const QImage working = scannable(bitmap);
+    if (working.isNull())
+        return QImage();
+    // Everything starts transparent; the runs the shape keeps are copied in, opaque. The same scan
+    // as the shape's decides, so what is painted and what the shape cuts never disagree.
+    QImage keyed(working.size(), QImage::Format_ARGB32_Premultiplied);
+    if (keyed.isNull())
+        return QImage();
+    keyed.fill(Qt::transparent);
+    scan(working, key, tolerance, [&](const QRect& run) {
+        const auto* from = reinterpret_cast<const QRgb*>(working.constScanLine(run.top()));
+        auto* to = reinterpret_cast<QRgb*>(keyed.scanLine(run.top()));
+        for (int x = run.left(); x <= run.right(); ++x)
+            to[x] = from[x] | 0xFF000000u;
+    });
+    keyed.setDevicePixelRatio(bitmap.devicePixelRatio());
+    return keyed;
 }
 
 QRegion roundRectRegion(const QRect& rect, int ellipseWidth, int ellipseHeight)

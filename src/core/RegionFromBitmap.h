@@ -16,6 +16,12 @@
 // A null picture gives no region; a picture that is all key colour gives an empty region.
 std::optional<QRegion> RegionFromBitmap(const QImage& bitmap, quint32 key, quint32 tolerance);
 
+// The picture as a window paints it when the window system draws every pixel of the window (a
+// compositing desktop, Wayland): the pixels RegionFromBitmap leaves out become fully transparent
+// and every other pixel is opaque, with its colour unchanged. The result is premultiplied ARGB
+// and keeps the picture's device pixel ratio. A null picture gives a null picture.
+QImage keyColourToAlpha(const QImage& bitmap, quint32 key, quint32 tolerance);
+
 // The scan under RegionFromBitmap: one rectangle one pixel high for every maximal run of kept
 // pixels of every row, top row first, left to right. `bitmap` must be Format_RGB32 or
 // Format_ARGB32 (the fourth byte is ignored).

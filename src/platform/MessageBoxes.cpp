@@ -1,14 +1,38 @@
 #include "MessageBoxes.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QWindow>
 
 namespace {
 MessageSink& sink()
 {
     static MessageSink current;
     return current;
+}
+
+bool isWaylandPlatform()
+{
+    return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
+
+// The window a message belongs to: the modal dialog that is open, else the window that has the
+// focus, else the first visible window.
+QWindow* ownerWindow()
+{
+    QWidget* owner = QApplication::activeModalWidget();
+    if (!owner)
+        owner = QApplication::activeWindow();
+    if (!owner) {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (widget->isVisible() && !widget->isMinimized()) {
+                owner = widget;
+                break;
+            }
+        }
+    }
+    return owner ? owner->window()->windowHandle() : nullptr;
 }
 
 void show(MessageKind kind, const QString& text)
@@ -22,6 +46,14 @@ void show(MessageKind kind, const QString& text)
     // centre it on, and application-modal so the launcher waits until it is closed.
     QMessageBox box(kind == MessageKind::ErrorReport ? QMessageBox::Critical : QMessageBox::NoIcon,
                     caption, text, QMessageBox::Ok);
+    // A Wayland compositor places windows itself and cannot be told a screen position; it opens
+    // the box over the window it belongs to, the editor while that is open, else the launcher.
+    if (isWaylandPlatform()) {
+        if (QWindow* owner = ownerWindow()) {
+            box.winId();
+            box.windowHandle()->setTransientParent(owner);
+        }
+    }
     box.exec();
 }
 } // namespace

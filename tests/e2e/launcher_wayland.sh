@@ -1,0 +1,268 @@
+#!/usr/bin/env bash
+# The real launcher under a Wayland compositor (weston), watched through the compositor's own
+# screenshots: the window appears, shows its skin, and no pixel of the skin's key colour reaches
+# the screen. Then, with weston drawing into a window of a private virtual X display (which gives
+# it a pointer and a keyboard that xdotool drives), dragging, the holes, the buttons, the editor
+# and the message box.
+#
+#   launcher_wayland.sh <Launcher executable> <folder for the screenshots>
+#
+# When a qt.conf or autorun.sh lies beside the executable (a medium), its whole folder is copied,
+# so the launcher runs with the libraries and plugins it brings; otherwise only the executable.
+set -uo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/../checks.sh"
+
+launcher_exe=$1
+mkdir -p "$2"
+artefacts=$(cd "$2" && pwd)
+skin=$here/../../assets/skin.bmp
+
+work=$(mktemp -d)
+pids=()
+cleanup() {
+    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+# The compositor's desktop: one flat colour, no panel, no animations, never idle.
+background='rgb(32,64,96)'
+cat > "$work/weston.ini" <<'INI'
+[core]
+idle-time=0
+[shell]
+background-color=0xff204060
+panel-position=none
+locking=false
+animation=none
+startup-animation=none
+close-animation=none
+focus-animation=none
+[input-method]
+path=
+INI
+mkdir -p "$work/xdg" "$work/shots" "$work/home"
+chmod 700 "$work/xdg"
+export XDG_RUNTIME_DIR=$work/xdg
+export HOME=$work/home
+
+# The program folder: the launcher, its settings and a cover.
+folder=$work/disc
+launcher_dir=$(dirname "$launcher_exe")
+if [ -e "$launcher_dir/qt.conf" ] || [ -e "$launcher_dir/autorun.sh" ]; then
+    cp -r "$launcher_dir" "$folder"
+else
+    mkdir -p "$folder"
+    cp "$launcher_exe" "$folder/"
+fi
+launcher=$folder/$(basename "$launcher_exe")
+convert -size 301x319 xc:'rgb(220,40,40)' "$folder/cover.jpg"
+printf '[Frame]\r\nFrameName=Wayland 測試片名 with a long title\r\nCoverPic=cover.jpg\r\n[Player]\r\nWMP=1\r\nWMP_Path=./no-such-player\r\n' \
+    > "$folder/Launcher.ini"
+
+sockets=0
+# start_weston <backend options...>: a compositor on a socket of this test's own; waits until its
+# desktop is drawn.
+start_weston() {
+    sockets=$((sockets + 1))
+    socket=launcher-test-$$-$sockets
+    weston --config="$work/weston.ini" --socket="$socket" --use-pixman --debug \
+        --width=1024 --height=768 "$@" >"$artefacts/wayland-weston-$sockets.log" 2>&1 &
+    weston_pid=$!
+    pids+=("$weston_pid")
+    for _ in $(seq 200); do [ -S "$XDG_RUNTIME_DIR/$socket" ] && break; sleep 0.05; done
+    for _ in $(seq 100); do
+        shoot "$work/desktop.png" && [ "$(pixel "$work/desktop.png" 2 2)" = "32,64,96" ] &&
+            return 0
+        sleep 0.1
+    done
+    return 1
+}
+stop() { kill "$1" 2>/dev/null; wait "$1" 2>/dev/null; }
+
+shoot() { # shoot <png>: what the compositor shows
+    rm -f "$work/shots/"*.png
+    (cd "$work/shots" && WAYLAND_DISPLAY=$socket timeout 20 weston-screenshooter >/dev/null 2>&1) &&
+        mv "$work/shots/"*.png "$1" 2>/dev/null
+}
+pixel() { # pixel <png> <x> <y>: "r,g,b"
+    convert "$1" -format '%[fx:int(255*p{'"$2"','"$3"'}.r+0.5)],%[fx:int(255*p{'"$2"','"$3"'}.g+0.5)],%[fx:int(255*p{'"$2"','"$3"'}.b+0.5)]' info:
+}
+near() { # near <r,g,b> <r,g,b> <tolerance>
+    local IFS=,
+    read -r r1 g1 b1 <<<"$1"
+    read -r r2 g2 b2 <<<"$2"
+    [ $(( (r1-r2)*(r1-r2) + (g1-g2)*(g1-g2) + (b1-b2)*(b1-b2) )) -le $(( $3 * $3 )) ]
+}
+count_green() { # count_green <png>: pixels of pure green
+    convert "$1" -alpha off -fill black +opaque 'rgb(0,255,0)' -fill white -opaque 'rgb(0,255,0)' \
+        -format '%[fx:int(mean*w*h+0.5)]' info:
+}
+window_box() { # window_box <png>: "x y w h" of what is not desktop, nothing when there is none
+    local box
+    box=$(convert "$1" -alpha off -bordercolor "$background" -border 1 -trim -format '%X %Y %w %h' info: 2>/dev/null)
+    read -r x y w h <<<"${box//+/}"
+    [ "$w" -gt 1 ] 2>/dev/null && echo "$((x - 1)) $((y - 1)) $w $h"
+}
+wait_window() { # wait_window <png>: waits until a window shows; its box
+    local box
+    for _ in $(seq 100); do
+        shoot "$1" && box=$(window_box "$1") && [ -n "$box" ] && { sleep 0.5; shoot "$1"; window_box "$1"; return 0; }
+        sleep 0.1
+    done
+    return 1
+}
+# same_pixels <png> <x> <y> <expected png> <ex> <ey> <w> <h>: the two areas are equal, pixel for pixel
+same_pixels() {
+    local differ
+    convert "$1" -alpha off -crop "$7x$8+$2+$3" +repage "$work/area.png"
+    convert "$4" -alpha off -crop "$7x$8+$5+$6" +repage "$work/expected-area.png"
+    differ=$(compare -metric AE "$work/area.png" "$work/expected-area.png" null: 2>&1)
+    [ "$differ" = "0" ] || { echo "  $differ pixels differ" >&2; return 1; }
+}
+# The skin as it must show: its key colour replaced by the desktop below.
+convert "$skin" -fill "$background" -opaque 'rgb(0,255,0)' "$work/expected.png"
+# skin_shows <png> <x> <y>: the window at x, y shows the skin where no control covers it (the top
+# band, the band between buttons and title strip, the bottom with its corners) and the desktop in
+# its holes
+skin_shows() {
+    same_pixels "$1" "$2" "$3" "$work/expected.png" 0 0 580 8 &&
+        same_pixels "$1" "$2" $(($3 + 380)) "$work/expected.png" 0 380 580 28 &&
+        same_pixels "$1" "$2" $(($3 + 436)) "$work/expected.png" 0 436 80 60 &&
+        same_pixels "$1" $(($2 + 534)) $(($3 + 436)) "$work/expected.png" 534 436 46 60 &&
+        same_pixels "$1" "$2" $(($3 + 480)) "$work/expected.png" 0 480 580 16
+}
+
+runs=0
+start_launcher() { # start_launcher <env assignments...>: the launcher on the current compositor
+    runs=$((runs + 1))
+    (cd / && exec env -u DISPLAY -u QT_QPA_PLATFORM -u QT_SCALE_FACTOR WAYLAND_DISPLAY="$socket" "$@" \
+        "$launcher" >"$artefacts/wayland-launcher-$runs.log" 2>&1) &
+    launcher_pid=$!
+    pids+=("$launcher_pid")
+}
+
+# --- Headless compositor -----------------------------------------------------------------
+check "weston starts on its headless back-end" start_weston --backend=headless-backend.so
+
+for how in "QT_QPA_PLATFORM=wayland" \
+           "XDG_SESSION_TYPE=wayland XDG_CURRENT_DESKTOP=GNOME XDG_SESSION_DESKTOP=gnome DESKTOP_SESSION=gnome"; do
+    # shellcheck disable=SC2086
+    start_launcher $how
+    box=$(wait_window "$work/shown.png")
+    check "with $how the window appears" test -n "$box"
+    read -r wx wy ww wh <<<"${box:-0 0 0 0}"
+    check "no pure green pixel is on screen ($(count_green "$work/shown.png") found)" \
+        test "$(count_green "$work/shown.png")" = 0
+    check "the window is the skin, 580 x 496 (was $ww x $wh): the two columns beyond it are clear" \
+        test "$ww $wh" = "580 496"
+    check "the skin shows, and the desktop through its corners" skin_shows "$work/shown.png" "$wx" "$wy"
+    check "the cover shows its colours" near "$(pixel "$work/shown.png" $((wx + 170)) $((wy + 210)))" "220,40,40" 20
+    [ "$runs" = 1 ] && convert "$work/shown.png" -crop 600x516+$((wx - 10))+$((wy - 10)) +repage \
+        "$artefacts/wayland-launcher.png"
+    stop "$launcher_pid"
+done
+stop "$weston_pid"
+
+# --- Compositor with a seat: weston in a window of a virtual X display ---------------------
+start_virtual_display
+if ! start_weston --backend=x11-backend.so --output-count=1; then
+    check "weston starts on its X11 back-end" false
+    finish
+    exit
+fi
+# weston's output is the only X window, at the display's top-left corner: X and Wayland
+# coordinates agree. It takes the X keyboard focus, which no window manager gives it here.
+output=$(xwininfo -root -children | awk '/"Weston Compositor/ { print $1; exit }')
+[ -n "$output" ] && xdotool windowfocus "$output"
+start_launcher QT_QPA_PLATFORM=wayland WAYLAND_DEBUG=client
+box=$(wait_window "$work/x11.png")
+check "the window appears on the compositor with a seat" test -n "$box"
+read -r wx wy _ _ <<<"${box:-0 0 0 0}"
+# The pointer rests on the cover, inside the window, so that its picture does not widen the box.
+rest() { xdotool mousemove $((wx + 170)) $((wy + 210)); sleep 0.3; }
+rest
+box=$(wait_window "$work/x11.png")
+read -r wx wy _ _ <<<"${box:-0 0 0 0}"
+
+drag() { # drag <x> <y> <dx> <dy>
+    xdotool mousemove "$1" "$2" mousedown 1
+    sleep 0.2
+    xdotool mousemove $(($1 + $3 / 2)) $(($2 + $4 / 2))
+    sleep 0.1
+    xdotool mousemove $(($1 + $3)) $(($2 + $4))
+    sleep 0.2
+    xdotool mouseup 1
+    sleep 0.3
+}
+drag $((wx + 300)) $((wy + 4)) 80 50
+wx=$((wx + 80)) wy=$((wy + 50))
+rest
+shoot "$work/x11.png"
+box=$(window_box "$work/x11.png")
+check "dragging the skin moves the window by the mouse's way (now ${box% * *})" \
+    test "${box% * *}" = "$wx $wy"
+read -r wx wy _ _ <<<"${box:-0 0 0 0}"
+
+# A press in a corner hole is not the launcher's: dragging from there moves nothing.
+drag $((wx + 2)) $((wy + 494)) 60 -40
+rest
+shoot "$work/x11.png"
+box=$(window_box "$work/x11.png")
+check "a press in a corner hole goes to the desktop below: the window stays (at ${box% * *})" \
+    test "${box% * *}" = "$wx $wy"
+
+# The title moves.
+convert "$work/x11.png" -crop 393x38+$((wx + 127))+$((wy + 426)) +repage "$work/strip1.png"
+sleep 1.2
+shoot "$work/x11.png"
+convert "$work/x11.png" -crop 393x38+$((wx + 127))+$((wy + 426)) +repage "$work/strip2.png"
+check "the title strip scrolls" bash -c "! cmp -s <(convert '$work/strip1.png' rgb:-) <(convert '$work/strip2.png' rgb:-)"
+
+log=$artefacts/wayland-launcher-$runs.log
+toplevels() { grep -c 'xdg_surface@[0-9]*\.get_toplevel' "$log"; }
+parented() { grep -c 'xdg_toplevel@[0-9]*\.set_parent(xdg_toplevel@' "$log"; }
+wait_count() { # wait_count <function> <count>
+    for _ in $(seq 100); do [ "$($1)" -ge "$2" ] && return 0; sleep 0.05; done
+    return 1
+}
+
+closed() { grep -c 'xdg_toplevel@[0-9]*\.destroy()' "$log"; }
+
+# The editor opens over the launcher; from the cover path, where it starts, six tabs lead to the
+# save button, which Enter presses.
+xdotool mousemove $((wx + 454)) $((wy + 366)) click 1
+check "the editor button opens the editor" wait_count toplevels 2
+check "the editor belongs to the launcher window" wait_count parented 1
+sleep 0.5
+shoot "$work/editor.png"
+convert "$work/editor.png" "$artefacts/wayland-editor.png"
+xdotool key Tab Tab Tab Tab Tab Tab Return
+check "the editor saves and closes" wait_count closed 1
+check "what it saved is every key" grep -q '^GDivX_Path=' "$folder/Launcher.ini"
+
+# A player that cannot be started: its message box opens over the launcher.
+xdotool mousemove $((wx + 454)) $((wy + 176)) click 1
+check "a failed launch opens a message box" wait_count toplevels 3
+check "the message box belongs to the launcher window" wait_count parented 2
+sleep 0.5
+shoot "$work/message.png"
+convert "$work/message.png" "$artefacts/wayland-message.png"
+xdotool key Return
+check "Enter closes it" wait_count closed 2
+
+# Closing.
+xdotool mousemove $((wx + 560)) $((wy + 24)) click 1
+status=timeout
+for _ in $(seq 100); do
+    if ! kill -0 "$launcher_pid" 2>/dev/null; then
+        wait "$launcher_pid"
+        status=$?
+        break
+    fi
+    sleep 0.05
+done
+check "the close button ends the program with code 0" test "$status" = "0"
+
+finish
