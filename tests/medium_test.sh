@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# The medium layout on a virtual display: autorun.sh started from another folder must run the
-# launcher with the medium as its program folder, also where the medium may not run programs.
+# The medium on a virtual display: autorun.sh started from another folder must run the launcher
+# with the medium as its program folder and with the medium's own libraries, plugins and font,
+# also where the medium may not run programs. (tests/viewer_systems_test.sh tries the same medium
+# on systems that have none of the build's packages.)
 #
 #   medium_test.sh <medium folder>
 set -uo pipefail
@@ -19,7 +21,7 @@ trap cleanup EXIT
 start_virtual_display
 mkdir -p "$work/runtime" "$work/elsewhere"
 chmod 700 "$work/runtime"
-export XDG_RUNTIME_DIR=$work/runtime
+export XDG_RUNTIME_DIR=$work/runtime XDG_CACHE_HOME=$work/cache
 # No session bus on the virtual display: none is started for the launcher, to outlive the test.
 export DBUS_SESSION_BUS_ADDRESS="unix:path=$work/no-session-bus"
 
@@ -51,25 +53,34 @@ play_from() { # play_from <medium folder>: runs its autorun.sh from elsewhere an
         [ -n "$window" ] && break
         sleep 0.05
     done
+    [ -n "$window" ] || return 1
+    local launcher
+    launcher=$(xdotool getwindowpid "$window" 2>/dev/null)
     sleep 0.5
+    awk '{ print $6 }' "/proc/$launcher/maps" | sort -u > "$work/maps"
     xdotool mousemove $((200 + 454)) $((130 + 176)) click 1
     for _ in $(seq 100); do [ -e "$work/player.sh.out" ] && break; sleep 0.05; done
     # The launcher is the script itself (it execs it) or the script's child (the copy it runs).
-    local launcher=""
-    [ -n "$window" ] && launcher=$(xdotool getwindowpid "$window" 2>/dev/null)
-    if [ -n "$launcher" ] && { [ "$launcher" = "$script" ] ||
-                               [ "$(awk '{ print $4 }' "/proc/$launcher/stat" 2>/dev/null)" = "$script" ]; }; then
+    if [ "$launcher" = "$script" ] ||
+        [ "$(awk '{ print $4 }' "/proc/$launcher/stat" 2>/dev/null)" = "$script" ]; then
         kill "$launcher"
     fi
     for _ in $(seq 100); do kill -0 "$script" 2>/dev/null || break; sleep 0.05; done
     [ -e "$work/player.sh.out" ]
 }
 
+# maps <folder> <file>: the launcher that ran last had that file of the folder mapped.
+maps() { grep -q "^$1/\(.*/\)\?$2\$" "$work/maps"; }
+
 # A medium that may run programs: the launcher runs from it directly.
 lay_out "$work/disc"
 check "autorun.sh from another folder starts the launcher, which finds its settings" play_from "$work/disc"
 check "the player runs in the medium's folder" test "$(sed -n 1p "$work/player.sh.out")" = "$work/disc"
 check "the player gets the movie" test "$(sed -n 2p "$work/player.sh.out")" = "movie.avi"
+check "the launcher uses the medium's Qt" maps "$work/disc" lib/libQt6Core.so.6
+check "... and its platform plugin" maps "$work/disc" lib/plugins/platforms/libqxcb.so
+check "... and its libjpeg" maps "$work/disc" lib/libjpeg.so.62
+check "... and its font, not the system's copy of it" maps "$work/disc" wqy-microhei.ttc
 
 # A stick whose launcher has no execute bit (FAT mounted with showexec).
 lay_out "$work/stick"
@@ -79,11 +90,15 @@ check "its settings are the stick's" test "$(sed -n 3p "$work/player.sh.out")" =
 check "the player runs in the stick's folder, not the copy's" \
     test "$(sed -n 1p "$work/player.sh.out")" = "$work/stick"
 check "the movie resolves to the stick's" test "$(sed -n 4p "$work/player.sh.out")" = "$work/stick/movie.avi"
-check "the copy is cleaned up afterwards" test -z "$(ls -A "$work/runtime" | grep movie-launcher)"
+check "the launcher uses the libraries and font of its copy" \
+    bash -c "grep -q '^$work/cache/.*/lib/libQt6Core.so.6\$' '$work/maps' && grep -q '^$work/cache/.*/wqy-microhei.ttc\$' '$work/maps'"
+check "the folder of each start is cleaned up afterwards" test -z "$(find "$work/cache" -name 'run.*')"
+check "the copy is kept in the cache for the next start" \
+    test "$(find "$work/cache/movie-launcher" -mindepth 1 -maxdepth 1 -type d | wc -l)" -eq 1
 
 # A medium mounted noexec, where the kernel refuses to run anything from it.
 mkdir -p "$work/noexec"
-if mount -t tmpfs -o noexec,size=64m tmpfs "$work/noexec" 2>/dev/null; then
+if mount -t tmpfs -o noexec,size=256m tmpfs "$work/noexec" 2>/dev/null; then
     mounted=$work/noexec
     lay_out "$work/noexec/disc"
     check "on a noexec mount the launcher still starts" play_from "$work/noexec/disc"

@@ -16,9 +16,11 @@ ensure_packages() {
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 }
 
-# What building the launcher needs, and the font its Chinese texts are shown in.
+# What building the launcher needs, the font file that ships with it, and what laying out the
+# self-contained medium needs (Qt's Wayland plugins, patchelf, binutils' strip and objcopy).
 BUILD_PACKAGES=(cmake make g++ pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev
-                libjpeg62-turbo-dev libglib2.0-dev libicu-dev fonts-wqy-microhei fonts-dejavu-core)
+                libjpeg62-turbo-dev libglib2.0-dev libicu-dev fonts-wqy-microhei fonts-dejavu-core
+                qt6-wayland patchelf binutils)
 # What showing it on a virtual display and looking at it needs, and the Wayland compositor and Qt's
 # Wayland plugin it is also shown with.
 DISPLAY_PACKAGES=(xvfb xauth x11-utils xdotool imagemagick openbox desktop-file-utils strace
@@ -26,5 +28,7 @@ DISPLAY_PACKAGES=(xvfb xauth x11-utils xdotool imagemagick openbox desktop-file-
 # What reading the launcher through the accessibility bus needs, as a screen reader does: a
 # private session bus, the accessibility bus with its registry, and the Python client library.
 ACCESSIBILITY_PACKAGES=(dbus-daemon at-spi2-core python3-pyatspi)
+# What the test of the medium on viewers' minimal systems needs: mmdebstrap builds them.
+VIEWER_TEST_PACKAGES=(mmdebstrap)
 # What the fuzz targets are built with: clang and its libFuzzer runtime.
 FUZZ_PACKAGES=(clang libclang-rt-14-dev)

@@ -1,3 +1,4 @@
+#include "Fonts.h"
 #include "LauncherApplication.h"
 #include "LauncherMainForm.h"
 
@@ -16,6 +17,8 @@ int main(int argc, char** argv)
     QIcon icon(QStringLiteral(":/icon-32.png"));
     icon.addFile(QStringLiteral(":/icon-64.png"));
     app.setWindowIcon(icon);
+    // Every text in the font file that ships beside the launcher, also in message boxes.
+    useWindowFontEverywhere();
     try {
         TForm1 Form1;
         Form1.show();
