@@ -34,6 +34,8 @@ folder=$work/disc
 mkdir -p "$folder/System_Pack" "$work/runtime"
 chmod 700 "$work/runtime"
 cp "$launcher_exe" "$folder/Launcher"
+# The window font lies beside the built launcher as it does on the medium.
+cp "$(dirname "$launcher_exe")/wqy-microhei.ttc" "$folder/"
 convert -size 301x319 xc:'rgb(220,40,40)' "$folder/cover.jpg"
 recorder='#!/bin/sh
 echo started >> "$0.starts"
@@ -224,6 +226,10 @@ written_outside() {
 }
 outside=$(written_outside)
 check "it wrote nowhere but its folder and its runtime folder${outside:+ (wrote: $outside)}" test -z "$outside"
+check "the texts are drawn with the font file of the program folder" \
+    grep -q "open.*\"$folder/wqy-microhei.ttc\"" "$work/files.trace"
+check "... and no other copy of that font is opened" \
+    bash -c "! grep -v '\"$folder/' '$work/files.trace' | grep -q 'open.*wqy-microhei.ttc\"'"
 check "in the runtime folder only the list file ($(ls -A "$work/runtime" | tr '\n' ' '))" test "$(ls -A "$work/runtime")" = "Divx.m3u"
 
 # The demo medium as a publisher first sees it, for the README's pictures.
@@ -231,6 +237,7 @@ demo=$(cd "$(dirname "$0")/../../demo" && pwd)
 mkdir -p "$work/demo"
 cp -r "$demo/." "$work/demo/"
 cp "$launcher_exe" "$work/demo/Launcher"
+cp "$(dirname "$launcher_exe")/wqy-microhei.ttc" "$work/demo/"
 start_launcher "$work/demo"
 sleep 1
 screenshot "$work/demo.png"
