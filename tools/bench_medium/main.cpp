@@ -1,0 +1,282 @@
+// What the medium costs a viewer, on the X display in $DISPLAY (a virtual one will do):
+// - its size, in all and by part;
+// - the bytes read from the medium before the launcher's window first maps: every file of the
+//   medium is dropped from the page cache, autorun.sh is started, and when the window maps, the
+//   resident pages of the launcher's mappings of the medium's files are summed, with the pages
+//   in memory of the medium's files it did not map (read with read()). That is what the start
+//   needs; what a drive reads besides depends on its read-ahead, so the pages of the medium's
+//   files in the page cache are given too, with the read-ahead of the device here. From a 24x
+//   CD-ROM (3.6 MB/s) 16 MB take about 4.5 s;
+// - the time from starting autorun.sh to the first map, for a medium that may run programs and
+//   for one that may not (its launcher without the execute bit): the first start there copies
+//   the launcher into the user's cache, later starts reuse the copy.
+//
+//   bench_medium <medium folder> [runs]
+
+#include <xcb/xcb.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+std::vector<fs::path> filesOf(const fs::path& folder)
+{
+    std::vector<fs::path> files;
+    for (const auto& entry : fs::recursive_directory_iterator(folder))
+        if (entry.is_regular_file() && !entry.is_symlink())
+            files.push_back(entry.path());
+    return files;
+}
+
+// Drops the file's pages from the page cache (they are clean: nothing writes the medium).
+void evict(const fs::path& file)
+{
+    const int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+    close(fd);
+}
+
+// The bytes of the file that are in the page cache.
+long long residentBytes(const fs::path& file)
+{
+    const int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return 0;
+    struct stat status {};
+    long long bytes = 0;
+    if (fstat(fd, &status) == 0 && status.st_size > 0) {
+        void* map = mmap(nullptr, status.st_size, PROT_READ, MAP_SHARED, fd, 0);
+        if (map != MAP_FAILED) {
+            const long page = sysconf(_SC_PAGESIZE);
+            std::vector<unsigned char> resident((status.st_size + page - 1) / page);
+            if (mincore(map, status.st_size, resident.data()) == 0)
+                bytes = std::count_if(resident.begin(), resident.end(),
+                                      [](unsigned char r) { return r & 1; }) * page;
+            munmap(map, status.st_size);
+        }
+    }
+    close(fd);
+    return bytes;
+}
+
+// The resident bytes of the process's mappings, by mapped file.
+std::map<std::string, long long> residentMappings(pid_t pid)
+{
+    std::map<std::string, long long> resident;
+    std::ifstream smaps("/proc/" + std::to_string(pid) + "/smaps");
+    std::string line, file;
+    while (std::getline(smaps, line)) {
+        std::istringstream fields(line);
+        std::string first;
+        fields >> first;
+        if (first == "Rss:") {
+            long long kilobytes = 0;
+            fields >> kilobytes;
+            if (!file.empty())
+                resident[file] += kilobytes * 1024;
+        } else if (first.find('-') != std::string::npos && first.back() != ':') {
+            std::string permissions, offset, device, inode;
+            fields >> permissions >> offset >> device >> inode;
+            file.clear(); // an anonymous mapping names no file
+            std::getline(fields >> std::ws, file);
+        }
+    }
+    return resident;
+}
+
+// The process that owns the window, from the _NET_WM_PID property Qt sets.
+pid_t ownerOf(xcb_connection_t* connection, xcb_window_t window)
+{
+    const char name[] = "_NET_WM_PID";
+    xcb_intern_atom_reply_t* atom =
+        xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, sizeof name - 1, name), nullptr);
+    if (!atom)
+        return -1;
+    pid_t pid = -1;
+    xcb_get_property_reply_t* property = xcb_get_property_reply(
+        connection, xcb_get_property(connection, 0, window, atom->atom, XCB_ATOM_CARDINAL, 0, 1), nullptr);
+    if (property && xcb_get_property_value_length(property) == 4)
+        pid = *static_cast<const uint32_t*>(xcb_get_property_value(property));
+    free(property);
+    free(atom);
+    return pid;
+}
+
+struct Run
+{
+    double mapMilliseconds = -1;
+    long long bytesRead = 0;   // mapped resident pages, and pages of files read without mapping
+    long long pageCache = 0;   // every page of the medium's files in the page cache
+    std::map<std::string, long long> byFile;
+};
+
+// Starts "sh autorun.sh" from another folder with the cache in cacheHome, waits for the first
+// window to map, counts what is in memory of the medium's files, and ends the launcher.
+Run startOnce(xcb_connection_t* connection, xcb_window_t root, const fs::path& medium,
+              const fs::path& cacheHome)
+{
+    const std::vector<fs::path> files = filesOf(medium);
+    for (const fs::path& file : files)
+        evict(file);
+    const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+    xcb_change_window_attributes(connection, root, XCB_CW_EVENT_MASK, &mask);
+    xcb_flush(connection);
+    Run run;
+    const auto begin = Clock::now();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        setpgid(0, 0);
+        setenv("XDG_CACHE_HOME", cacheHome.c_str(), 1);
+        if (chdir("/") != 0)
+            _exit(126);
+        const std::string script = (medium / "autorun.sh").string();
+        execlp("sh", "sh", script.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    xcb_window_t window = XCB_NONE;
+    while (xcb_generic_event_t* event = xcb_wait_for_event(connection)) {
+        if ((event->response_type & 0x7F) == XCB_MAP_NOTIFY)
+            window = reinterpret_cast<xcb_map_notify_event_t*>(event)->window;
+        free(event);
+        if (window != XCB_NONE)
+            break;
+    }
+    run.mapMilliseconds = std::chrono::duration<double, std::milli>(Clock::now() - begin).count();
+    const pid_t launcher = ownerOf(connection, window);
+    const std::map<std::string, long long> mapped =
+        launcher > 0 ? residentMappings(launcher) : std::map<std::string, long long>{};
+    // A copy in the cache maps the copied files; what it reads of the medium is the rest.
+    for (const fs::path& file : files) {
+        const long long cached = residentBytes(file);
+        const auto found = mapped.find(file.string());
+        const long long bytes = found != mapped.end() ? found->second : cached;
+        run.pageCache += cached;
+        run.bytesRead += bytes;
+        if (bytes > 0)
+            run.byFile[fs::relative(file, medium).string()] = bytes;
+    }
+    const uint32_t none = 0;
+    xcb_change_window_attributes(connection, root, XCB_CW_EVENT_MASK, &none);
+    xcb_flush(connection);
+    kill(-pid, SIGTERM);
+    waitpid(pid, nullptr, 0);
+    usleep(200 * 1000);
+    return run;
+}
+
+double megabytes(long long bytes) { return bytes / 1e6; }
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: bench_medium <medium folder> [runs]\n");
+        return 2;
+    }
+    const fs::path medium = fs::canonical(argv[1]);
+    const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
+
+    int screenNumber = 0;
+    xcb_connection_t* connection = xcb_connect(nullptr, &screenNumber);
+    if (xcb_connection_has_error(connection)) {
+        std::fprintf(stderr, "bench_medium: no X display (set DISPLAY)\n");
+        return 1;
+    }
+    xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection));
+    for (int i = 0; i < screenNumber; ++i)
+        xcb_screen_next(&screens);
+    const xcb_window_t root = screens.data->root;
+
+    long long total = 0;
+    std::map<std::string, long long> parts;
+    for (const fs::path& file : filesOf(medium)) {
+        const long long size = static_cast<long long>(fs::file_size(file));
+        total += size;
+        const std::string top = fs::relative(file, medium).begin()->string();
+        parts[top == "lib" && file.filename().string().rfind("libicudata", 0) == 0 ? "lib (ICU data)"
+              : top == "lib" ? "lib (other libraries and plugins)" : top] += size;
+    }
+    std::printf("Medium %s: %.1f MB\n", medium.c_str(), megabytes(total));
+    for (const auto& [part, size] : parts)
+        if (size >= 100000)
+            std::printf("  %-36s %6.1f MB\n", part.c_str(), megabytes(size));
+
+    const fs::path scratch = fs::temp_directory_path() / ("bench_medium." + std::to_string(getpid()));
+    fs::create_directories(scratch / "cache");
+
+    // A medium that may run programs.
+    std::vector<double> times, bytes, cached;
+    Run last;
+    for (int i = 0; i < runs; ++i) {
+        last = startOnce(connection, root, medium, scratch / "cache");
+        times.push_back(last.mapMilliseconds);
+        bytes.push_back(megabytes(last.bytesRead));
+        cached.push_back(megabytes(last.pageCache));
+    }
+    std::printf("\nRead from the medium before the window maps: %.1f MB (median of %d; goal: at most 16 MB)\n",
+                median(bytes), runs);
+    struct stat mediumStatus {};
+    stat(medium.c_str(), &mediumStatus);
+    std::ifstream readAhead("/sys/dev/block/" + std::to_string(major(mediumStatus.st_dev)) + ":" +
+                            std::to_string(minor(mediumStatus.st_dev)) + "/queue/read_ahead_kb");
+    std::string kilobytes = "unknown";
+    readAhead >> kilobytes;
+    std::printf("  (in the page cache with this device's read-ahead of %s kB: %.1f MB)\n", kilobytes.c_str(),
+                median(cached));
+    std::vector<std::pair<long long, std::string>> largest;
+    for (const auto& [file, size] : last.byFile)
+        largest.emplace_back(size, file);
+    std::sort(largest.rbegin(), largest.rend());
+    for (std::size_t i = 0; i < std::min<std::size_t>(8, largest.size()); ++i)
+        std::printf("  %-36s %6.2f MB\n", largest[i].second.c_str(), megabytes(largest[i].first));
+    std::printf("Start to first map, from a medium that may run programs: %.0f ms (median)\n", median(times));
+
+    // A medium that may not: a copy of it whose launcher has no execute bit.
+    const fs::path stick = scratch / "stick";
+    fs::copy(medium, stick, fs::copy_options::recursive);
+    fs::permissions(stick / "Launcher", fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec,
+                    fs::perm_options::remove);
+    const Run first = startOnce(connection, root, stick, scratch / "cache");
+    std::vector<double> again, againBytes;
+    for (int i = 0; i < runs; ++i) {
+        const Run run = startOnce(connection, root, stick, scratch / "cache");
+        again.push_back(run.mapMilliseconds);
+        againBytes.push_back(megabytes(run.bytesRead));
+    }
+    std::printf("From a medium that may not run programs: first start %.0f ms (%.1f MB read, copied to the cache),\n"
+                "  later starts %.0f ms (%.2f MB read; median of %d)\n",
+                first.mapMilliseconds, megabytes(first.bytesRead), median(again), median(againBytes), runs);
+
+    fs::remove_all(scratch);
+    xcb_disconnect(connection);
+    return 0;
+}
