@@ -11,6 +11,10 @@
 //   for one that may not (its launcher without the execute bit): the first start there copies
 //   the launcher into the user's cache, later starts reuse the copy.
 //
+// Run as root, it measures the bytes read once more from an image of the medium on a loop device
+// whose read-ahead is a CD-ROM drive's (128 kB), which is closer to a viewer's disc than the
+// read-ahead of the disk the medium was built on.
+//
 //   bench_medium <medium folder> [runs]
 
 #include <xcb/xcb.h>
@@ -259,6 +263,34 @@ int main(int argc, char** argv)
     for (std::size_t i = 0; i < std::min<std::size_t>(8, largest.size()); ++i)
         std::printf("  %-36s %6.2f MB\n", largest[i].second.c_str(), megabytes(largest[i].first));
     std::printf("Start to first map, from a medium that may run programs: %.0f ms (median)\n", median(times));
+
+    // The same from a read-only image of the medium with a CD-ROM drive's read-ahead.
+    if (geteuid() == 0) {
+        const fs::path image = scratch / "medium.img", mountPoint = scratch / "disc";
+        fs::create_directories(mountPoint);
+        const std::string makeImage = "mke2fs -q -t ext4 -d '" + medium.string() + "' '" + image.string() +
+                                      "' " + std::to_string(total / 1000000 * 12 / 10 + 16) + "M 2>/dev/null";
+        if (std::system(makeImage.c_str()) == 0 &&
+            std::system(("mount -o loop,ro '" + image.string() + "' '" + mountPoint.string() + "'").c_str()) == 0) {
+            struct stat discStatus {};
+            stat(mountPoint.c_str(), &discStatus);
+            std::ofstream("/sys/dev/block/" + std::to_string(major(discStatus.st_dev)) + ":" +
+                          std::to_string(minor(discStatus.st_dev)) + "/queue/read_ahead_kb")
+                << "128\n";
+            std::vector<double> discBytes, discCached;
+            for (int i = 0; i < runs; ++i) {
+                const Run run = startOnce(connection, root, mountPoint, scratch / "cache");
+                discBytes.push_back(megabytes(run.bytesRead));
+                discCached.push_back(megabytes(run.pageCache));
+            }
+            std::printf("From an image of the medium with a CD-ROM's read-ahead (128 kB): %.1f MB read before the\n"
+                        "  window maps (%.1f MB in the page cache; median of %d)\n",
+                        median(discBytes), median(discCached), runs);
+            std::system(("umount '" + mountPoint.string() + "'").c_str());
+        } else {
+            std::printf("(No image of the medium could be mounted here, so no figure for a CD-ROM's read-ahead.)\n");
+        }
+    }
 
     // A medium that may not: a copy of it whose launcher has no execute bit.
     const fs::path stick = scratch / "stick";
