@@ -150,6 +150,57 @@ private slots:
         QCOMPARE(raised([&] { jpeg.bitmap(); }), QString());
     }
 
+    // The smallest eighth whose result still covers the target in both directions.
+    void scaleCoveringATarget_data()
+    {
+        QTest::addColumn<QSize>("source");
+        QTest::addColumn<QSize>("target");
+        QTest::addColumn<int>("eighths");
+        QTest::newRow("12 MP into the cover") << QSize(4000, 3000) << QSize(301, 319) << 1;
+        QTest::newRow("12 MP into the cover scaled by two") << QSize(4000, 3000) << QSize(602, 638) << 2;
+        QTest::newRow("48 MP into the cover scaled by two") << QSize(8000, 6000) << QSize(602, 638) << 1;
+        QTest::newRow("rounding up: 2401 / 8 gives 301") << QSize(2401, 2545) << QSize(301, 319) << 1;
+        QTest::newRow("one pixel short at 1/8") << QSize(2400, 2552) << QSize(301, 319) << 2;
+        QTest::newRow("height decides") << QSize(4000, 640) << QSize(301, 319) << 4;
+        QTest::newRow("odd eighths") << QSize(600, 640) << QSize(301, 319) << 5;
+        QTest::newRow("exactly the target") << QSize(301, 319) << QSize(301, 319) << 8;
+        QTest::newRow("smaller than the target") << QSize(30, 30) << QSize(301, 319) << 8;
+    }
+
+    void scaleCoveringATarget()
+    {
+        QFETCH(QSize, source);
+        QFETCH(QSize, target);
+        QFETCH(int, eighths);
+        QCOMPARE(JpegImage::scaleFor(source, target), eighths);
+    }
+
+    void decodedAtTheCoveringScale()
+    {
+        JpegImage jpeg(makeJpeg(640, 480, QColor(30, 60, 220)));
+        QImage image;
+        jpeg.decodeCovering(QSize(150, 100), image);
+        QCOMPARE(image.size(), QSize(160, 120));
+        const QColor centre = image.pixelColor(80, 60);
+        QVERIFY2(qAbs(centre.blue() - 220) < 6 && qAbs(centre.red() - 30) < 6, qPrintable(centre.name()));
+        jpeg.decodeCovering(QSize(1000, 1000), image);
+        QCOMPARE(image.size(), QSize(640, 480));
+    }
+
+    // The error is raised once per picture, by whichever decoding meets it first.
+    void decodingErrorAtAScaleIsRaisedOnce()
+    {
+        QByteArray bytes = makeJpeg(64, 64, Qt::red);
+        const qsizetype sos = bytes.indexOf("\xFF\xDA");
+        bytes[sos + 6] = char(0x33);
+        JpegImage jpeg(bytes);
+        QImage image;
+        QCOMPARE(raised([&] { jpeg.decodeCovering(QSize(8, 8), image); }),
+                 jpegError(JERR_NO_HUFF_TABLE));
+        QCOMPARE(raised([&] { jpeg.decodeCovering(QSize(8, 8), image); }), QString());
+        QCOMPARE(raised([&] { jpeg.bitmap(); }), QString());
+    }
+
     void progressiveIsReported()
     {
         QImage image(24, 24, QImage::Format_RGB32);

@@ -4,10 +4,12 @@
 #include "LauncherMainForm.h"
 #include "PictureBox.h"
 #include "PictureButton.h"
+#include "JpegImage.h"
 #include "LauncherError.h"
 #include "ProgramFolder.h"
 #include "TestSupport.h"
 
+#include <QBuffer>
 #include <QFrame>
 #include <QLabel>
 #include <QTemporaryDir>
@@ -224,10 +226,62 @@ private slots:
         MessageRecorder messages;
         TForm1 form;
         QFile::remove(path("cover.jpg"));
-        const QImage painted = Window(&form).get<PictureBox>("Cover")->grab().toImage();
+        PictureBox* cover = Window(&form).get<PictureBox>("Cover");
+        cover->grab(); // the first paint leaves the cover to be decoded right after it
         QCoreApplication::processEvents();
+        const QImage painted = cover->grab().toImage();
         QCOMPARE(messages.texts(), QStringList());
         QVERIFY(painted.pixelColor(150, 150).red() > 200);
+    }
+
+    // The window paints at once and the cover follows: the first paint leaves it empty, the next
+    // one shows it. A large cover is decoded at a reduced scale, yet it shows the same picture as
+    // a full-size decode scaled into the control, on a plain screen and on one scaled by two.
+    void coverFollowsTheWindowAndMatchesTheFullSizePicture()
+    {
+        // 8 x 8 times the control: libjpeg's smallest scale covers it at scale factor 1, and a
+        // quarter at factor 2. Soft shapes and hard edges, as a poster has.
+        QImage poster(2408, 2552, QImage::Format_RGB32);
+        for (int y = 0; y < poster.height(); ++y) {
+            auto* row = reinterpret_cast<QRgb*>(poster.scanLine(y));
+            for (int x = 0; x < poster.width(); ++x)
+                row[x] = qRgb(x * 255 / poster.width(), y * 255 / poster.height(),
+                              ((x / 97 + y / 131) % 2) ? 220 : 40);
+        }
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        QVERIFY(poster.save(&buffer, "JPEG", 90));
+        writeBytes(path("cover.jpg"), bytes);
+        writeBytes(path("Launcher.ini"), "[Frame]\nCoverPic=cover.jpg\n");
+
+        TForm1 form;
+        PictureBox* cover = Window(&form).get<PictureBox>("Cover");
+        const qreal ratio = cover->devicePixelRatioF();
+        JpegImage full(bytes);
+        const QImage expected = full.bitmap()
+                                    .scaled(cover->size() * ratio, Qt::IgnoreAspectRatio,
+                                            Qt::SmoothTransformation)
+                                    .convertToFormat(QImage::Format_RGB32);
+        const auto meanDifference = [&expected](const QImage& painted) {
+            const QImage shown = painted.convertToFormat(QImage::Format_RGB32);
+            if (shown.size() != expected.size())
+                return 255.0;
+            qint64 sum = 0;
+            for (int y = 0; y < shown.height(); ++y) {
+                const auto* a = reinterpret_cast<const QRgb*>(shown.constScanLine(y));
+                const auto* b = reinterpret_cast<const QRgb*>(expected.constScanLine(y));
+                for (int x = 0; x < shown.width(); ++x)
+                    sum += qAbs(qRed(a[x]) - qRed(b[x])) + qAbs(qGreen(a[x]) - qGreen(b[x])) +
+                           qAbs(qBlue(a[x]) - qBlue(b[x]));
+            }
+            return double(sum) / (3.0 * shown.width() * shown.height());
+        };
+
+        QVERIFY(meanDifference(cover->grab().toImage()) > 20); // not yet there
+        QCoreApplication::processEvents();
+        const double mean = meanDifference(cover->grab().toImage());
+        QVERIFY2(mean < 1.5, qPrintable(QString::number(mean)));
     }
 
     void fullStopRule_data()

@@ -16,14 +16,16 @@ void PictureBox::setPicture(const QPixmap& picture)
 {
     pixmap = picture;
     jpegPicture.reset();
+    shown = QImage();
+    shownReady = false;
     update();
 }
 
 void PictureBox::setJpeg(std::shared_ptr<JpegImage> jpeg)
 {
     jpegPicture = std::move(jpeg);
-    scaled = QImage();
-    scaledFrom = nullptr;
+    shown = QImage();
+    shownReady = false;
     update();
 }
 
@@ -47,36 +49,68 @@ void PictureBox::setStretch(bool on)
     update();
 }
 
+QSize PictureBox::jpegTarget() const
+{
+    return stretched ? size() * devicePixelRatioF() : QSize();
+}
+
 void PictureBox::paintEvent(QPaintEvent*)
 {
     if (!hasPicture())
         return;
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
     if (jpegPicture) {
-        // The first paint decodes; a decoding error comes from here, once.
-        const QImage* decoded = nullptr;
-        LauncherApplication::guardedPaint(this, [&] { decoded = &jpegPicture->bitmap(); });
-        if (!decoded || decoded->isNull())
-            return;
-        if (!stretched) {
-            painter.drawImage(QPoint(0, 0), *decoded);
+        // A JPEG picture is decoded after the paint that first needs it, so that the rest of the
+        // window is on the screen while it decodes; this control follows as soon as it is done.
+        if (!shownReady || shownFor != jpegTarget()) {
+            if (!preparePending) {
+                preparePending = true;
+                QMetaObject::invokeMethod(this, &PictureBox::prepareJpeg, Qt::QueuedConnection);
+            }
             return;
         }
-        // A cover may be far larger than the control: it is scaled once, not on every paint.
-        const QSize target = size() * devicePixelRatioF();
-        if (scaled.isNull() || scaledFrom != decoded || scaled.size() != target) {
-            scaled = decoded->scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-            scaled.setDevicePixelRatio(devicePixelRatioF());
-            scaledFrom = decoded;
-        }
-        painter.drawImage(QPoint(0, 0), scaled);
+        if (!shown.isNull())
+            QPainter(this).drawImage(QPoint(0, 0), shown);
         return;
     }
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
     if (stretched)
         painter.drawPixmap(rect(), pixmap);
     else
         painter.drawPixmap(QPoint(0, 0), pixmap);
+}
+
+void PictureBox::prepareJpeg()
+{
+    preparePending = false;
+    if (!jpegPicture)
+        return;
+    const std::shared_ptr<JpegImage> jpeg = jpegPicture;
+    const QSize target = jpegTarget();
+    // Marked first: a decoding error is reported once, and the paints while the report is up
+    // draw nothing instead of asking again.
+    shownFor = target;
+    shownReady = true;
+    shown = QImage();
+    QImage picture;
+    // A decoding error is raised here, by the first decoding, and reported once.
+    LauncherApplication::guarded([&] {
+        if (stretched)
+            jpeg->decodeCovering(target, picture);
+        else
+            picture = jpeg->bitmap();
+    });
+    if (jpegPicture != jpeg || !shownReady || shownFor != target)
+        return; // replaced while the report was up
+    if (stretched && !picture.isNull() && !target.isEmpty()) {
+        // The decoded picture is only a little larger than the control; the full-size pixels of
+        // a large cover are never held.
+        if (picture.size() != target)
+            picture = picture.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        picture.setDevicePixelRatio(devicePixelRatioF());
+    }
+    shown = std::move(picture);
+    update();
 }
 
 void PictureBox::mousePressEvent(QMouseEvent* event)

@@ -10,7 +10,8 @@ class JpegImage;
 
 // A picture control: shows a fixed picture or a JPEG picture, at its natural size from the
 // top-left corner or stretched over the whole control, without keeping proportions. A JPEG
-// picture is decoded when it is first painted. Mouse presses, moves and releases are passed on
+// picture is decoded right after the paint that first needs it (that paint leaves the control
+// empty), at the smallest scale that still covers the control when stretched. Mouse presses, moves and releases are passed on
 // as signals so that the owning window decides what they do.
 class PictureBox : public QWidget
 {
@@ -58,12 +59,21 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
+    // The size in device pixels the JPEG picture is drawn at: the control's when stretched, the
+    // picture's own (an empty size) otherwise.
+    QSize jpegTarget() const;
+    // Decodes the JPEG picture for the control as it is now, and repaints.
+    void prepareJpeg();
+
     QPixmap pixmap;
     std::shared_ptr<JpegImage> jpegPicture;
     QString jpegFileName;
     QString pictureFileName;
     bool stretched = false;
-    // The JPEG picture scaled to the control, and the decoded picture it was made from.
-    QImage scaled;
-    const QImage* scaledFrom = nullptr;
+    // The JPEG picture as it is drawn (scaled to the control when stretched), whether it was made
+    // for the present picture, and the target it was made for.
+    QImage shown;
+    bool shownReady = false;
+    QSize shownFor;
+    bool preparePending = false;
 };

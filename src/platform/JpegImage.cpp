@@ -68,9 +68,10 @@ void cmykRowToArgb(const JSAMPLE* cmyk, int width, bool inverted, QRgb* out)
 }
 
 // Reads the stream's header into `header`, and when `image` is given decodes the whole stream
-// into it (made here once the size is known). Returns 0, or the message code of the error that
-// stopped it; rows decoded before the error stay in the image.
-int readJpeg(const unsigned char* bytes, unsigned long size, Header* header, QImage* image)
+// into it (made here once the size is known), at `eighths` / 8 of its size. Returns 0, or the
+// message code of the error that stopped it; rows decoded before the error stay in the image.
+int readJpeg(const unsigned char* bytes, unsigned long size, Header* header, QImage* image,
+             int eighths = 8)
 {
     jpeg_decompress_struct info;
     ErrorManager errors;
@@ -96,6 +97,9 @@ int readJpeg(const unsigned char* bytes, unsigned long size, Header* header, QIm
     }
     const bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
     info.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGRA;
+    // libjpeg scales in its inverse DCT: a smaller picture costs less to decode, not more.
+    info.scale_num = unsigned(eighths);
+    info.scale_denom = 8;
     jpeg_start_decompress(&info);
 
     const int width = int(info.output_width);
@@ -148,9 +152,41 @@ const QImage& JpegImage::bitmap()
     if (decodeDone)
         return decoded;
     decodeDone = true;
+    decode(8, decoded);
+    return decoded;
+}
+
+int JpegImage::scaleFor(QSize source, QSize target)
+{
+    // libjpeg makes each side ceil(side * eighths / 8) pixels long.
+    const auto covers = [](int side, int eighths, int wanted) {
+        return (qint64(side) * eighths + 7) / 8 >= wanted;
+    };
+    for (int eighths = 1; eighths < 8; ++eighths)
+        if (covers(source.width(), eighths, target.width()) &&
+            covers(source.height(), eighths, target.height()))
+            return eighths;
+    return 8;
+}
+
+void JpegImage::decodeCovering(QSize target, QImage& into)
+{
+    if (decodeDone) {
+        into = decoded;
+        return;
+    }
+    decode(scaleFor(dimensions, target), into);
+}
+
+void JpegImage::decode(int eighths, QImage& into)
+{
+    into = QImage();
     const auto* raw = reinterpret_cast<const unsigned char*>(data.constData());
     Header header;
-    if (const int code = readJpeg(raw, static_cast<unsigned long>(data.size()), &header, &decoded))
+    const int code =
+        readJpeg(raw, static_cast<unsigned long>(data.size()), &header, &into, eighths);
+    if (code && !errorRaised) {
+        errorRaised = true;
         raiseJpegError(code);
-    return decoded;
+    }
 }

@@ -5,7 +5,9 @@
 #include <QSize>
 
 // A JPEG picture over libjpeg. The header is parsed when the picture is made; the pixels are
-// decoded at full size the first time they are asked for, and kept.
+// decoded when they are asked for: at full size (and kept), or at the smallest scale libjpeg
+// offers that still covers a given size (and not kept, so a large picture shown small never holds
+// its full-size pixels).
 //
 // Errors are raised as LauncherError("JPEG error #N"), N being libjpeg's message code. Decoder
 // warnings (a file cut short, damaged scan data) raise nothing: what could be decoded is shown.
@@ -24,15 +26,30 @@ public:
     QSize size() const { return dimensions; }
     bool isProgressive() const { return progressive; }
 
-    // The decoded picture (premultiplied ARGB; parts that could not be decoded are transparent).
-    // The first call decodes and may raise the JPEG error; it is raised only once, and later calls
-    // return what was decoded before the error, or a null image.
+    // The decoded picture at full size (premultiplied ARGB; parts that could not be decoded are
+    // transparent). The first call decodes and may raise the JPEG error; later calls return what
+    // was decoded before the error, or a null image.
     const QImage& bitmap();
 
+    // Decodes the picture into `into` at the smallest of libjpeg's scales (1/8 to 8/8) whose
+    // result is at least `target` in both directions, or at full size when even that is smaller.
+    // The pixels are decoded on every call and kept only by the caller (unless bitmap() has kept
+    // the full-size ones, which are then given). When it raises, `into` holds what was decoded.
+    void decodeCovering(QSize target, QImage& into);
+
+    // The scale, in eighths, that bitmapCovering() decodes a picture of `source` pixels at.
+    static int scaleFor(QSize source, QSize target);
+
+    // The JPEG error is raised by the first decoding that fails, whichever of the two it is, and
+    // never again for this picture.
+
 private:
+    void decode(int eighths, QImage& into);
+
     QByteArray data;
     QSize dimensions;
     bool progressive = false;
     bool decodeDone = false;
+    bool errorRaised = false;
     QImage decoded;
 };
