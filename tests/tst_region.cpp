@@ -1,11 +1,15 @@
 // Window shapes from pictures, and the facts of the pictures the launcher ships with.
 
+#include "Pictures.h"
 #include "RegionFromBitmap.h"
 #include "TestSupport.h"
 
 #include <QFile>
 #include <QImageReader>
 #include <QSet>
+#include <QTemporaryDir>
+
+#include <cstring>
 
 namespace {
 
@@ -62,6 +66,8 @@ quint16 le16(const QByteArray& bytes, int at)
 class TestRegion : public QObject
 {
     Q_OBJECT
+
+    QTemporaryDir folder;
 
 private slots:
     void runs_data()
@@ -295,6 +301,49 @@ private slots:
             for (int x = 0; x < 15; ++x)
                 count += close.pixel(x, y) == transparent;
         QCOMPARE(count, 5);
+    }
+
+    // The window's pictures are read by the launcher's own route for 24-bit bitmaps: the same
+    // pixels as Qt's reader gives, for the shipped pictures and for the other layouts of the
+    // kind; any other kind of bitmap goes to Qt's reader.
+    void picturesReadLikeQtsReader_data()
+    {
+        QTest::addColumn<QString>("file");
+        for (const char* name : {"skin.bmp", "skin@2x.bmp", "btn_wmp.bmp", "btn_iniedit@2x.bmp",
+                                 "close.bmp", "close@2x.bmp"})
+            QTest::newRow(name) << QStringLiteral(":/%1").arg(QLatin1String(name));
+        QImage odd(7, 5, QImage::Format_RGB32);
+        for (int y = 0; y < odd.height(); ++y)
+            for (int x = 0; x < odd.width(); ++x)
+                odd.setPixel(x, y, qRgb(x * 30, y * 50, (x * y * 17) % 256));
+        // Qt writes a 24-bit bitmap with an info header; its rows are padded to four bytes.
+        QVERIFY(odd.save(folder.filePath("info-header.bmp"), "BMP"));
+        QTest::newRow("info header, padded rows") << folder.filePath("info-header.bmp");
+        QByteArray topDown = readBytes(folder.filePath("info-header.bmp"));
+        const qint32 negative = -odd.height();
+        std::memcpy(topDown.data() + 22, &negative, 4);
+        writeBytes(folder.filePath("top-down.bmp"), topDown);
+        QTest::newRow("info header, rows top-down") << folder.filePath("top-down.bmp");
+        QVERIFY(odd.convertToFormat(QImage::Format_Indexed8).save(folder.filePath("8-bit.bmp"), "BMP"));
+        QTest::newRow("8 bits a pixel") << folder.filePath("8-bit.bmp");
+        writeBytes(folder.filePath("cut-short.bmp"), readBytes(folder.filePath("info-header.bmp")).left(40));
+        QTest::newRow("cut short in its header") << folder.filePath("cut-short.bmp");
+    }
+
+    void picturesReadLikeQtsReader()
+    {
+        QFETCH(QString, file);
+        Q_INIT_RESOURCE(launcher);
+        QImage ours = loadPicture(file).toImage();
+        QImage theirs(file);
+        if (!theirs.isNull())
+            theirs = theirs.convertToFormat(QImage::Format_RGB32);
+        // Only the pixels count here ("@2x" in a name makes Qt's reader set a ratio of its own).
+        ours.setDevicePixelRatio(1);
+        theirs.setDevicePixelRatio(1);
+        QCOMPARE(ours.isNull(), theirs.isNull());
+        if (!ours.isNull())
+            QCOMPARE(ours.convertToFormat(QImage::Format_RGB32), theirs);
     }
 
     void logoAndIconFacts()

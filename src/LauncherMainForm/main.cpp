@@ -2,9 +2,40 @@
 #include "LauncherApplication.h"
 #include "LauncherMainForm.h"
 
+#include <QEvent>
 #include <QIcon>
 
 #include <csignal>
+
+namespace {
+
+// Gives the application its icon once the launcher window has painted: the icon only shows in
+// task lists, and decoding its pictures before the first paint would hold the window back.
+class IconAfterFirstPaint : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            watched->removeEventFilter(this);
+            QMetaObject::invokeMethod(
+                qApp,
+                [] {
+                    // The icon's PNG sizes: PNG needs no image plugin to be loaded.
+                    QIcon icon(QStringLiteral(":/icon-32.png"));
+                    icon.addFile(QStringLiteral(":/icon-64.png"));
+                    QApplication::setWindowIcon(icon);
+                },
+                Qt::QueuedConnection);
+        }
+        return false;
+    }
+};
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -13,14 +44,12 @@ int main(int argc, char** argv)
     std::signal(SIGXFSZ, SIG_IGN);
 
     LauncherApplication app(argc, argv);
-    // The icon's PNG sizes: PNG needs no image plugin to be loaded at start-up.
-    QIcon icon(QStringLiteral(":/icon-32.png"));
-    icon.addFile(QStringLiteral(":/icon-64.png"));
-    app.setWindowIcon(icon);
     // Every text in the font file that ships beside the launcher, also in message boxes.
     useWindowFontEverywhere();
     try {
         TForm1 Form1;
+        IconAfterFirstPaint icon;
+        Form1.installEventFilter(&icon);
         Form1.show();
         app.exec();
     } catch (...) {

@@ -31,11 +31,20 @@ void PictureButton::setNumGlyphs(int count)
 
 void PictureButton::cutImages()
 {
+    // Cut when first shown: the strip and the number of images are set one after the other.
     images.clear();
-    if (strip.isNull()) {
-        update();
+    imagesCut = false;
+    update();
+}
+
+void PictureButton::ensureImages() const
+{
+    if (imagesCut)
         return;
-    }
+    imagesCut = true;
+    images.clear();
+    if (strip.isNull())
+        return;
     QImage source = strip.toImage().convertToFormat(QImage::Format_ARGB32);
     const QRgb transparent = source.pixel(0, source.height() - 1);
     for (int y = 0; y < source.height(); ++y) {
@@ -52,11 +61,11 @@ void PictureButton::cutImages()
         images.append(source.copy(i * width, 0, width, source.height()));
         images.back().setDevicePixelRatio(strip.devicePixelRatio());
     }
-    update();
 }
 
 QImage PictureButton::currentImage() const
 {
+    ensureImages();
     if (images.isEmpty())
         return {};
     int index = 0;
@@ -69,6 +78,7 @@ QImage PictureButton::currentImage() const
 
 QSize PictureButton::sizeHint() const
 {
+    ensureImages();
     return images.isEmpty() ? QSize(16, 16) : images.first().deviceIndependentSize().toSize();
 }
 

@@ -39,9 +39,12 @@ protected:
 
 private:
     void cutImages();
+    void ensureImages() const;
 
     QPixmap strip;
     QString glyphFileName;
     int glyphCount = 1;
-    QList<QImage> images;
+    // The images cut from the strip, made when first needed.
+    mutable QList<QImage> images;
+    mutable bool imagesCut = false;
 };
