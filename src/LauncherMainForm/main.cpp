@@ -43,7 +43,18 @@ int main(int argc, char** argv)
     // ending the program.
     std::signal(SIGXFSZ, SIG_IGN);
 
+    // On X11, Qt draws through a shared-memory segment and, before each repaint, waits for the
+    // server to be done with the last one: a round trip that wakes the program (and Qt's event
+    // thread) a second and third time on every tick of the scrolling title. The window's repaints
+    // are small, so they go through the connection instead. The setting is Qt's own, read while
+    // the application object is made; it is taken back at once, so the players the launcher
+    // starts never see it.
+    const bool shmSettingGiven = qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM");
+    if (!shmSettingGiven)
+        qputenv("QT_XCB_NO_MITSHM", "1");
     LauncherApplication app(argc, argv);
+    if (!shmSettingGiven)
+        qunsetenv("QT_XCB_NO_MITSHM");
     // Every text in the font file that ships beside the launcher, also in message boxes.
     useWindowFontEverywhere();
     try {

@@ -230,8 +230,9 @@ void idle(const Program& launcher, int seconds)
                 Thread thread;
                 std::ifstream comm(task + "/comm");
                 std::getline(comm, thread.name);
-                thread.switches = statusField(task + "/status", "voluntary_ctxt_switches") +
-                                  statusField(task + "/status", "nonvoluntary_ctxt_switches");
+                // A thread that sleeps gives up the processor of its own accord: one voluntary
+                // switch for every wake-up (the others are preemptions by a busy machine).
+                thread.switches = statusField(task + "/status", "voluntary_ctxt_switches");
                 std::ifstream stat(task + "/schedstat");
                 unsigned long long nanoseconds = 0;
                 stat >> nanoseconds;
