@@ -31,66 +31,79 @@ void PictureButton::setNumGlyphs(int count)
 
 void PictureButton::cutImages()
 {
-    // Cut when first shown: the strip and the number of images are set one after the other.
-    images.clear();
-    imagesCut = false;
+    // Made when first shown: the strip and the number of images are set one after the other.
+    faces = QImage();
+    facesMade = false;
     update();
 }
 
-void PictureButton::ensureImages() const
+void PictureButton::ensureFaces() const
 {
-    if (imagesCut)
+    if (facesMade)
         return;
-    imagesCut = true;
-    images.clear();
+    facesMade = true;
+    faces = QImage();
     if (strip.isNull())
         return;
-    QImage source = strip.toImage().convertToFormat(QImage::Format_ARGB32);
-    const QRgb transparent = source.pixel(0, source.height() - 1);
-    for (int y = 0; y < source.height(); ++y) {
-        auto* row = reinterpret_cast<QRgb*>(source.scanLine(y));
-        for (int x = 0; x < source.width(); ++x)
+    faces = strip.toImage().convertToFormat(QImage::Format_ARGB32);
+    const QRgb transparent = faces.pixel(0, faces.height() - 1);
+    for (int y = 0; y < faces.height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(faces.scanLine(y));
+        for (int x = 0; x < faces.width(); ++x)
             if (row[x] == transparent)
                 row[x] = 0;
     }
     // The width of one image is counted in the strip's own units, so a twice-size strip is cut at
     // the same places as the normal one.
     const int ratio = qMax(1, qRound(strip.devicePixelRatio()));
-    const int width = source.width() / ratio / glyphCount * ratio;
-    for (int i = 0; i < glyphCount; ++i) {
-        images.append(source.copy(i * width, 0, width, source.height()));
-        images.back().setDevicePixelRatio(strip.devicePixelRatio());
-    }
+    faceWidth = faces.width() / ratio / glyphCount * ratio;
 }
 
-QImage PictureButton::currentImage() const
+QRect PictureButton::currentFace() const
 {
-    ensureImages();
-    if (images.isEmpty())
+    ensureFaces();
+    if (faces.isNull() || faceWidth <= 0)
         return {};
     int index = 0;
     if (!isEnabled())
         index = 1;
     else if (isDown())
         index = 2;
-    return index < images.size() ? images[index] : images[0];
+    if (index >= glyphCount)
+        index = 0;
+    return QRect(index * faceWidth, 0, faceWidth, faces.height());
+}
+
+QImage PictureButton::currentImage() const
+{
+    const QRect face = currentFace();
+    if (face.isEmpty())
+        return {};
+    QImage image = faces.copy(face);
+    image.setDevicePixelRatio(strip.devicePixelRatio());
+    return image;
 }
 
 QSize PictureButton::sizeHint() const
 {
-    ensureImages();
-    return images.isEmpty() ? QSize(16, 16) : images.first().deviceIndependentSize().toSize();
+    ensureFaces();
+    if (faces.isNull() || faceWidth <= 0)
+        return QSize(16, 16);
+    const qreal ratio = strip.devicePixelRatio();
+    return QSizeF(faceWidth / ratio, faces.height() / ratio).toSize();
 }
 
 void PictureButton::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.fillRect(rect(), palette().color(QPalette::Button));
-    const QImage image = currentImage();
-    if (!image.isNull()) {
-        const QSize size = image.deviceIndependentSize().toSize();
+    // The face is drawn from the strip where it lies, not from a copy of its own.
+    const QRect face = currentFace();
+    if (!face.isEmpty()) {
+        const qreal ratio = strip.devicePixelRatio();
+        const QSize size = QSizeF(face.width() / ratio, face.height() / ratio).toSize();
         const QPoint corner((width() - size.width()) / 2, (height() - size.height()) / 2);
-        painter.drawImage(corner, image);
+        painter.drawImage(QRectF(corner, QSizeF(size)), faces, QRectF(face));
     }
     if (hasFocus()) {
         QPen pen(palette().color(QPalette::ButtonText), 1, Qt::DotLine);

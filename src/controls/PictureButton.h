@@ -39,12 +39,16 @@ protected:
 
 private:
     void cutImages();
-    void ensureImages() const;
+    void ensureFaces() const;
+    // Where the image for the present state lies in `faces`; empty when there is none.
+    QRect currentFace() const;
 
     QPixmap strip;
     QString glyphFileName;
     int glyphCount = 1;
-    // The images cut from the strip, made when first needed.
-    mutable QList<QImage> images;
-    mutable bool imagesCut = false;
+    // The strip with its transparent colour made transparent, and the width of one image in it,
+    // made when first needed.
+    mutable QImage faces;
+    mutable int faceWidth = 0;
+    mutable bool facesMade = false;
 };

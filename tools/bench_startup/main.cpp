@@ -14,8 +14,11 @@
 // them alike. Figures are medians with the lowest and highest quartile; the launcher / floor ratio
 // is the median of the ratios of the same round.
 //
+// With --baseline, another build of the launcher (an earlier one, say) runs in the same rounds
+// from a folder of its own with the same settings and cover.
+//
 //   bench_startup <launcher> <floor window> <bare window> --cover <jpeg> [--title <text>]
-//                 [--rounds N] [--warmup N] [--idle seconds]
+//                 [--rounds N] [--warmup N] [--idle seconds] [--baseline <launcher>]
 
 #include <xcb/xcb.h>
 
@@ -291,6 +294,7 @@ int main(int argc, char** argv)
     int rounds = 30;
     int warmup = 3;
     int idleSeconds = 0;
+    std::string baseline;
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
         const bool hasValue = i + 1 < argc;
@@ -302,6 +306,8 @@ int main(int argc, char** argv)
             rounds = std::max(1, std::atoi(argv[++i]));
         else if (argument == "--warmup" && hasValue)
             warmup = std::max(1, std::atoi(argv[++i]));
+        else if (argument == "--baseline" && hasValue)
+            baseline = absolute(argv[++i]);
         else if (argument == "--idle" && hasValue)
             idleSeconds = std::max(1, std::atoi(argv[++i]));
         else
@@ -309,7 +315,8 @@ int main(int argc, char** argv)
     }
     if (positional.size() != 3 || cover.empty()) {
         std::fprintf(stderr, "usage: bench_startup <launcher> <floor window> <bare window> --cover "
-                             "<jpeg> [--title <text>] [--rounds N] [--warmup N] [--idle seconds]\n");
+                             "<jpeg> [--title <text>] [--rounds N] [--warmup N] [--idle seconds] "
+                             "[--baseline <launcher>]\n");
         return 2;
     }
 
@@ -331,20 +338,27 @@ int main(int argc, char** argv)
         std::perror("bench_startup: mkdtemp");
         return 1;
     }
-    const std::string launcherCopy = copyInto(folder, absolute(positional[0]), "Launcher");
-    chmod(launcherCopy.c_str(), 0755);
-    const std::string coverCopy = copyInto(folder, cover, "cover.jpg");
-    {
-        std::ofstream ini(std::string(folder) + "/Launcher.ini", std::ios::binary);
+    const auto layOut = [&](const std::string& where, const std::string& launcher) {
+        mkdir(where.c_str(), 0755);
+        const std::string copy = copyInto(where, launcher, "Launcher");
+        chmod(copy.c_str(), 0755);
+        copyInto(where, cover, "cover.jpg");
+        std::ofstream ini(where + "/Launcher.ini", std::ios::binary);
         ini << "[Frame]\r\nFrameName=" << title << "\r\nMoviePath=movie.avi\r\nCoverPic=cover.jpg\r\n"
             << "[Player]\r\nPowerDVD=1\r\nPowerDVD_Path=xdg-open\r\nGDivX=1\r\nGDivX_Path=xdg-open\r\n"
             << "WMP=1\r\nWMP_Path=xdg-open\r\n";
-    }
+        return copy;
+    };
+    const std::string launcherCopy = layOut(folder, absolute(positional[0]));
+    const std::string coverCopy = std::string(folder) + "/cover.jpg";
+    const std::string baselineFolder = std::string(folder) + "/baseline";
     std::vector<Program> programs = {
         {"launcher", launcherCopy, {}, folder, {}},
         {"floor", absolute(positional[1]), {coverCopy, title}, folder, {}},
         {"bare Qt", absolute(positional[2]), {}, folder, {}},
     };
+    if (!baseline.empty())
+        programs.push_back({"baseline", layOut(baselineFolder, baseline), {}, baselineFolder, {}});
 
     // Warm-up: the page cache, the font cache, and each program's final pixels.
     for (int i = 0; i < warmup; ++i)
@@ -374,13 +388,13 @@ int main(int argc, char** argv)
                     shown(spread(maps), "ms").c_str(), shown(spread(paints), "ms").c_str(),
                     shown(spread(processors), "ms").c_str(), shown(spread(peaks), "MiB").c_str());
     }
-    // Ratios of the same round, launcher over floor.
-    const auto ratio = [&](double Round::*field) {
+    // Ratios of the same round, launcher over another program.
+    const auto ratio = [&](double Round::*field, size_t other) {
         std::vector<double> ratios;
         for (int r = 0; r < rounds; ++r) {
             const double ours = results[0][size_t(r)].*field;
-            const double floor = results[1][size_t(r)].*field;
-            ratios.push_back(ours > 0 && floor > 0 ? ours / floor : -1.0);
+            const double theirs = results[other][size_t(r)].*field;
+            ratios.push_back(ours > 0 && theirs > 0 ? ours / theirs : -1.0);
         }
         const Spread s = spread(ratios);
         char text[64];
@@ -388,16 +402,21 @@ int main(int argc, char** argv)
         return std::string(text);
     };
     std::printf("launcher / floor: map %s, first paint %s, processor %s, peak memory %s\n",
-                ratio(&Round::map).c_str(), ratio(&Round::paint).c_str(),
-                ratio(&Round::processor).c_str(), ratio(&Round::peakMiB).c_str());
+                ratio(&Round::map, 1).c_str(), ratio(&Round::paint, 1).c_str(),
+                ratio(&Round::processor, 1).c_str(), ratio(&Round::peakMiB, 1).c_str());
+    if (!baseline.empty())
+        std::printf("launcher / baseline: map %s, first paint %s, processor %s, peak memory %s\n",
+                    ratio(&Round::map, 3).c_str(), ratio(&Round::paint, 3).c_str(),
+                    ratio(&Round::processor, 3).c_str(), ratio(&Round::peakMiB, 3).c_str());
 
     if (idleSeconds > 0)
         idle(programs[0], idleSeconds);
 
     xcb_disconnect(connection);
-    unlink(launcherCopy.c_str());
-    unlink(coverCopy.c_str());
-    unlink((std::string(folder) + "/Launcher.ini").c_str());
-    rmdir(folder);
+    for (const std::string& where : {baselineFolder, std::string(folder)}) {
+        for (const char* name : {"/Launcher", "/cover.jpg", "/Launcher.ini"})
+            unlink((where + name).c_str());
+        rmdir(where.c_str());
+    }
     return 0;
 }
