@@ -31,6 +31,7 @@
 #include <dirent.h>
 #include <fstream>
 #include <map>
+#include <poll.h>
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
@@ -155,23 +156,34 @@ Round runOnce(xcb_connection_t* connection, xcb_window_t root, Program& program,
     Round round;
     const auto begin = Clock::now();
     const pid_t pid = spawn(program);
-    while (xcb_generic_event_t* event = xcb_wait_for_event(connection)) {
-        const bool mapped = (event->response_type & 0x7F) == XCB_MAP_NOTIFY;
-        free(event);
-        if (mapped) {
-            round.map = millisecondsSince(begin);
-            break;
+    // Waits for the map, or for the program to end without one (reported, and the round left
+    // out).
+    const auto deadline = begin + std::chrono::seconds(20);
+    while (round.map < 0 && Clock::now() < deadline) {
+        pollfd socket{xcb_get_file_descriptor(connection), POLLIN, 0};
+        poll(&socket, 1, 5);
+        while (xcb_generic_event_t* event = xcb_poll_for_event(connection)) {
+            if ((event->response_type & 0x7F) == XCB_MAP_NOTIFY && round.map < 0)
+                round.map = millisecondsSince(begin);
+            free(event);
+        }
+        int status = 0;
+        if (round.map < 0 && waitpid(pid, &status, WNOHANG) == pid) {
+            std::fprintf(stderr, "bench_startup: %s ended before its window was mapped (status %d)\n",
+                         program.name.c_str(), status);
+            return round;
         }
     }
     const uint32_t none = 0;
     xcb_change_window_attributes(connection, root, XCB_CW_EVENT_MASK, &none);
     xcb_flush(connection);
 
-    if (program.finalPixels.empty()) {
+    if (round.map < 0) {
+        std::fprintf(stderr, "bench_startup: no window of %s was mapped\n", program.name.c_str());
+    } else if (program.finalPixels.empty()) {
         std::this_thread::sleep_for(settle);
         program.finalPixels = readPixels(connection, root);
     } else {
-        const auto deadline = begin + std::chrono::seconds(10);
         while (Clock::now() < deadline) {
             if (readPixels(connection, root) == program.finalPixels) {
                 round.paint = millisecondsSince(begin);
