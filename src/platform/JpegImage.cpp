@@ -125,6 +125,9 @@ int readJpeg(const unsigned char* bytes, unsigned long size, Header* header, QIm
     }
     jpeg_finish_decompress(&info);
     jpeg_destroy_decompress(&info);
+    // Every row was written, each pixel with full alpha: the picture is opaque, and drawing and
+    // scaling it as such skips the blending.
+    image->reinterpretAsFormat(QImage::Format_RGB32);
     return 0;
 }
 

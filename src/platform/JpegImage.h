@@ -26,8 +26,8 @@ public:
     QSize size() const { return dimensions; }
     bool isProgressive() const { return progressive; }
 
-    // The decoded picture at full size (premultiplied ARGB; parts that could not be decoded are
-    // transparent). The first call decodes and may raise the JPEG error; later calls return what
+    // The decoded picture at full size: opaque 32-bit pixels, or, when an error stopped the
+    // decoding, premultiplied ARGB with the rows not decoded transparent. The first call decodes and may raise the JPEG error; later calls return what
     // was decoded before the error, or a null image.
     const QImage& bitmap();
 
