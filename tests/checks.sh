@@ -28,3 +28,15 @@ start_virtual_display() {
     export DISPLAY=":$(head -n 1 "$work/display")"
     for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.05; done
 }
+
+# window_named <name> [tries]: prints the id of the first window with that name, waiting for it up
+# to <tries> times 50 ms (100 by default); prints nothing when none appears.
+window_named() {
+    local id=""
+    for _ in $(seq "${2:-100}"); do
+        id=$(xdotool search --name "$1" 2>/dev/null | head -n 1)
+        [ -n "$id" ] && break
+        sleep 0.05
+    done
+    printf '%s' "$id"
+}

@@ -47,12 +47,8 @@ play_from() { # play_from <medium folder>: runs its autorun.sh from elsewhere an
     (cd "$work/elsewhere" && exec sh "$1/autorun.sh" >/dev/null 2>&1) &
     local script=$!
     pids+=("$script")
-    local window=""
-    for _ in $(seq 200); do
-        window=$(xdotool search --name "Corvale DivX Launcher" 2>/dev/null | head -n 1)
-        [ -n "$window" ] && break
-        sleep 0.05
-    done
+    local window
+    window=$(window_named "Corvale DivX Launcher" 200)
     [ -n "$window" ] || return 1
     local launcher
     launcher=$(xdotool getwindowpid "$window" 2>/dev/null)

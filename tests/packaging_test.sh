@@ -53,7 +53,7 @@ check "the .deb holds the command and the medium" bash -c "
     grep -q ' ./usr/lib/movie-launcher/medium/Launcher$' '$work/deb.txt' &&
     grep -q ' ./usr/lib/movie-launcher/medium/autorun.sh$' '$work/deb.txt' &&
     grep -q ' ./usr/lib/movie-launcher/medium/System_Pack/systempack.exe$' '$work/deb.txt'"
-check "the .deb names what it needs" bash -c "dpkg-deb -f '$deb' Depends | grep -q libqt6widgets6"
+check "the .deb asks for none of what the medium brings" bash -c "! dpkg-deb -f '$deb' Depends | grep -q -E 'qt6|jpeg|wqy'"
 check "the .tar.gz holds the medium" bash -c "tar -tzf '$tgz' | grep -q 'lib/movie-launcher/medium/Launcher$'"
 
 finish

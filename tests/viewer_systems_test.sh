@@ -153,13 +153,9 @@ start_from() {
     rm -f "$root/tmp/player.out"
     as_viewer sh "$1/autorun.sh" > "$work/autorun.log" 2>&1 &
     pids+=($!)
-    local window=""
+    local window
     launcher_pid=""
-    for _ in $(seq 300); do
-        window=$(xdotool search --name "Corvale DivX Launcher" 2>/dev/null | head -n 1)
-        [ -n "$window" ] && break
-        sleep 0.05
-    done
+    window=$(window_named "Corvale DivX Launcher" 300)
     [ -n "$window" ] || { sed 's/^/    autorun.sh: /' "$work/autorun.log"; return 1; }
     launcher_pid=$(xdotool getwindowpid "$window" 2>/dev/null)
     [ -n "$launcher_pid" ] && pids+=("$launcher_pid")

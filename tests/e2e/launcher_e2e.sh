@@ -139,12 +139,7 @@ check "a double click starts one player" test "$(wc -l < "$folder/wmp.sh.starts"
 
 # The editor: open, save without change, compare the bytes written.
 click_at $((200 + 454)) $((130 + 366))
-editor=""
-for _ in $(seq 100); do
-    editor=$(xdotool search --name "INI 編輯器" 2>/dev/null | head -n 1)
-    [ -n "$editor" ] && break
-    sleep 0.05
-done
+editor=$(window_named "INI 編輯器")
 check "the editor opens" test -n "$editor"
 sleep 0.5
 read -r ex ey _ _ <<<"$(geometry "$editor")"
@@ -161,12 +156,7 @@ check "the editor closes after saving" bash -c "! xdotool search --name 'INI 編
 # typed alone is found there), and the program is stored as picked, no extension added.
 open_editor() {
     click_at $((200 + 454)) $((130 + 366))
-    editor=""
-    for _ in $(seq 100); do
-        editor=$(xdotool search --name "INI 編輯器" 2>/dev/null | head -n 1)
-        [ -n "$editor" ] && break
-        sleep 0.05
-    done
+    editor=$(window_named "INI 編輯器")
     sleep 0.5
 }
 open_editor
@@ -243,12 +233,7 @@ sleep 1
 screenshot "$work/demo.png"
 convert "$work/demo.png" -crop 582x496+200+130 +repage "$artefacts/demo-launcher.png"
 click_at $((200 + 454)) $((130 + 366))
-demo_editor=""
-for _ in $(seq 100); do
-    demo_editor=$(xdotool search --name "INI 編輯器" 2>/dev/null | head -n 1)
-    [ -n "$demo_editor" ] && break
-    sleep 0.05
-done
+demo_editor=$(window_named "INI 編輯器")
 sleep 1
 screenshot "$work/demo-editor.png"
 check "the demo's pictures are taken" bash -c "[ -n '$demo_editor' ] &&
