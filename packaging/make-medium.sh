@@ -41,10 +41,13 @@ for tool in readelf objcopy strip patchelf; do
 done
 
 # The Qt plugins the medium carries: the X11 and Wayland platforms, what Wayland windows need
-# (the xdg-shell protocol, decorations drawn by the client where the compositor draws none), and
-# the input methods (compose keys, and IBus for typing Chinese into the editor).
+# (the xdg-shell protocol, decorations drawn by the client where the compositor draws none, and
+# the EGL buffer integration: without one, Qt's Wayland plugin draws no decorations at all, so the
+# editor and message boxes would have no title bar), and the input methods (compose keys, and IBus
+# for typing Chinese into the editor).
 qt_plugins="platforms/libqxcb.so platforms/libqwayland-generic.so
     wayland-shell-integration/libxdg-shell.so wayland-decoration-client/libbradient.so
+    wayland-graphics-integration-client/libqt-plugin-wayland-egl.so
     platforminputcontexts/libcomposeplatforminputcontextplugin.so
     platforminputcontexts/libibusplatforminputcontextplugin.so"
 

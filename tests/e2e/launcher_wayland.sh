@@ -235,6 +235,9 @@ closed() { grep -c 'xdg_toplevel@[0-9]*\.destroy()' "$log"; }
 xdotool mousemove $((wx + 454)) $((wy + 366)) click 1
 check "the editor button opens the editor" wait_count toplevels 2
 check "the editor belongs to the launcher window" wait_count parented 1
+# Its title bar is drawn by the client (the compositor draws none): the window's geometry holds
+# it above the 445 x 547 form.
+check "the editor has a title bar" grep -q -E 'set_window_geometry\(0, 0, 4[5-9][0-9], (5[5-9][0-9]|6[0-9][0-9])\)' "$log"
 sleep 0.5
 shoot "$work/editor.png"
 convert "$work/editor.png" "$artefacts/wayland-editor.png"
