@@ -40,3 +40,29 @@ window_named() {
     done
     printf '%s' "$id"
 }
+
+# scratch_space: a scratch folder in $work and an empty list of started processes in pids; when
+# the script exits, each of those processes is ended by its id and the folder is removed.
+scratch_space() {
+    work=$(mktemp -d)
+    pids=()
+    trap end_scratch_space EXIT
+}
+end_scratch_space() {
+    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
+    rm -rf "$work"
+}
+
+# wait_for_exit <pid>: waits up to 5 s for that child of the script to end; sets status to its
+# exit status, or to "timeout".
+wait_for_exit() {
+    status=timeout
+    for _ in $(seq 100); do
+        if ! kill -0 "$1" 2>/dev/null; then
+            wait "$1"
+            status=$?
+            return 0
+        fi
+        sleep 0.05
+    done
+}

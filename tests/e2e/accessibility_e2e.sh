@@ -28,13 +28,7 @@ if [ -z "${LAUNCHER_A11Y_SESSION:-}" ]; then
 fi
 
 source "$(dirname "$0")/../checks.sh"
-work=$(mktemp -d)
-pids=()
-cleanup() {
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
-    rm -rf "$work"
-}
-trap cleanup EXIT
+scratch_space
 
 start_virtual_display
 

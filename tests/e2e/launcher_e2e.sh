@@ -19,13 +19,7 @@ mkdir -p "$2"
 artefacts=$(cd "$2" && pwd)
 
 
-work=$(mktemp -d)
-pids=()
-cleanup() {
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
-    rm -rf "$work"
-}
-trap cleanup EXIT
+scratch_space
 
 start_virtual_display
 
@@ -192,15 +186,7 @@ check "a right-button drag does not move it" test "$(geometry "$window")" = "300
 
 # Closing.
 click_at $((300 + 560)) $((180 + 24))
-status=timeout
-for _ in $(seq 100); do
-    if ! kill -0 "$launcher_pid" 2>/dev/null; then
-        wait "$launcher_pid"
-        status=$?
-        break
-    fi
-    sleep 0.05
-done
+wait_for_exit "$launcher_pid"
 check "the close button ends the program with code 0 (ended: $status)" test "$status" = "0"
 
 # What the launcher wrote: its settings and its list file, nothing in the home folder or elsewhere.

@@ -18,13 +18,7 @@ mkdir -p "$2"
 artefacts=$(cd "$2" && pwd)
 skin=$here/../../assets/skin.bmp
 
-work=$(mktemp -d)
-pids=()
-cleanup() {
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
-    rm -rf "$work"
-}
-trap cleanup EXIT
+scratch_space
 
 # The compositor's desktop: one flat colour, no panel, no animations, never idle.
 background='rgb(32,64,96)'
@@ -257,15 +251,7 @@ check "Enter closes it" wait_count closed 2
 
 # Closing.
 xdotool mousemove $((wx + 560)) $((wy + 24)) click 1
-status=timeout
-for _ in $(seq 100); do
-    if ! kill -0 "$launcher_pid" 2>/dev/null; then
-        wait "$launcher_pid"
-        status=$?
-        break
-    fi
-    sleep 0.05
-done
+wait_for_exit "$launcher_pid"
 check "the close button ends the program with code 0" test "$status" = "0"
 
 finish
