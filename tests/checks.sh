@@ -66,3 +66,15 @@ wait_for_exit() {
         sleep 0.05
     done
 }
+
+# pixel <png> <x> <y>: the colour there, as "r,g,b" in 0 to 255
+pixel() {
+    convert "$1" -format '%[fx:int(255*p{'"$2"','"$3"'}.r+0.5)],%[fx:int(255*p{'"$2"','"$3"'}.g+0.5)],%[fx:int(255*p{'"$2"','"$3"'}.b+0.5)]' info:
+}
+# near <r,g,b> <r,g,b> <tolerance>: the two colours are at most that far apart
+near() {
+    local IFS=,
+    read -r r1 g1 b1 <<<"$1"
+    read -r r2 g2 b2 <<<"$2"
+    [ $(( (r1-r2)*(r1-r2) + (g1-g2)*(g1-g2) + (b1-b2)*(b1-b2) )) -le $(( $3 * $3 )) ]
+}

@@ -44,16 +44,6 @@ ini=$'[Frame]\r\nFrameName=End to end 測試片名 with a long title\r\nMoviePat
 printf '%s' "$ini" > "$folder/Launcher.ini"
 
 screenshot() { import -window root "$1" 2>/dev/null; }
-pixel() { # pixel <png> <x> <y>: "r,g,b"
-    convert "$1" -format '%[fx:int(255*p{'"$2"','"$3"'}.r)],%[fx:int(255*p{'"$2"','"$3"'}.g)],%[fx:int(255*p{'"$2"','"$3"'}.b)]' info:
-}
-near() { # near <r,g,b> <r,g,b> <tolerance>
-    local IFS=,
-    read -r r1 g1 b1 <<<"$1"
-    read -r r2 g2 b2 <<<"$2"
-    local d=$(( (r1-r2)*(r1-r2) + (g1-g2)*(g1-g2) + (b1-b2)*(b1-b2) ))
-    [ "$d" -le $(( $3 * $3 )) ]
-}
 window_of() { # window_of <pid>: the launcher window of that process
     local id
     for _ in $(seq 100); do

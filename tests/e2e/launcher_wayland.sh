@@ -80,15 +80,6 @@ shoot() { # shoot <png>: what the compositor shows
     (cd "$work/shots" && WAYLAND_DISPLAY=$socket timeout 20 weston-screenshooter >/dev/null 2>&1) &&
         mv "$work/shots/"*.png "$1" 2>/dev/null
 }
-pixel() { # pixel <png> <x> <y>: "r,g,b"
-    convert "$1" -format '%[fx:int(255*p{'"$2"','"$3"'}.r+0.5)],%[fx:int(255*p{'"$2"','"$3"'}.g+0.5)],%[fx:int(255*p{'"$2"','"$3"'}.b+0.5)]' info:
-}
-near() { # near <r,g,b> <r,g,b> <tolerance>
-    local IFS=,
-    read -r r1 g1 b1 <<<"$1"
-    read -r r2 g2 b2 <<<"$2"
-    [ $(( (r1-r2)*(r1-r2) + (g1-g2)*(g1-g2) + (b1-b2)*(b1-b2) )) -le $(( $3 * $3 )) ]
-}
 count_green() { # count_green <png>: pixels of pure green
     convert "$1" -alpha off -fill black +opaque 'rgb(0,255,0)' -fill white -opaque 'rgb(0,255,0)' \
         -format '%[fx:int(mean*w*h+0.5)]' info:
