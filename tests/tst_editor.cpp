@@ -436,8 +436,8 @@ private slots:
         for (const char* name : {"Launcher.ini", "autorun.sh", "cover.jpg"})
             QVERIFY(QFile::link(path(name), copy.filePath(name)));
         writeBytes(copy.filePath("Launcher"), "the launcher");
-        setProgramFolder(copy.path());
-        QCOMPARE(programFolder(), medium + "/");
+        setProgramFolder(toText(copy.path()));
+        QCOMPARE(toQString(programFolder()), medium + "/");
 
         TForm1 launcher;
         TForm2 editor(&launcher);

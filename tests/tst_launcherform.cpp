@@ -5,6 +5,8 @@
 #include "PictureBox.h"
 #include "PictureButton.h"
 #include "JpegImage.h"
+#include "Messages.h"
+#include "QtPictures.h"
 #include "LauncherError.h"
 #include "ProgramFolder.h"
 #include "TestSupport.h"
@@ -258,8 +260,8 @@ private slots:
         TForm1 form;
         PictureBox* cover = Window(&form).get<PictureBox>("Cover");
         const qreal ratio = cover->devicePixelRatioF();
-        JpegImage full(bytes);
-        const QImage expected = full.bitmap()
+        JpegImage full(std::string(bytes.constData(), std::size_t(bytes.size())));
+        const QImage expected = imageOf(Bitmap(full.bitmap()))
                                     .scaled(cover->size() * ratio, Qt::IgnoreAspectRatio,
                                             Qt::SmoothTransformation)
                                     .convertToFormat(QImage::Format_RGB32);
@@ -297,13 +299,19 @@ private slots:
         QTest::newRow("ends in a Chinese character") << QString::fromUtf8("失敗")
                                                      << QString::fromUtf8("失敗.");
         QTest::newRow("empty") << "" << "";
+        // The lines below the first are the explanation; they are left as they are.
+        QTest::newRow("only the first line gets the full stop")
+            << QString::fromUtf8("JPEG error #42\n封套圖片無法顯示。")
+            << QString::fromUtf8("JPEG error #42.\n封套圖片無法顯示。");
+        QTest::newRow("a first line with its full stop")
+            << QString::fromUtf8("Done.\n完成") << QString::fromUtf8("Done.\n完成");
     }
 
     void fullStopRule()
     {
         QFETCH(QString, message);
         QFETCH(QString, shown);
-        QCOMPARE(withFullStop(message), shown);
+        QCOMPARE(toQString(withFullStop(toText(message))), shown);
     }
 
     void applicationTitleRule_data()
@@ -320,7 +328,7 @@ private slots:
     {
         QFETCH(QString, file);
         QFETCH(QString, title);
-        QCOMPARE(titleFromExecutableName(file), title);
+        QCOMPARE(toQString(titleFromExecutableName(toText(file))), title);
     }
 
     void closeButtonClosesTheWindow()

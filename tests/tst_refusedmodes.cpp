@@ -2,7 +2,7 @@
 // network shares). Run with the refuse_modes library preloaded, which makes fchmod and fchown
 // fail as such file systems do.
 
-#include "AtomicFile.h"
+#include "Files.h"
 #include "IniEditForm.h"
 #include "LauncherMainForm.h"
 #include "ProgramFolder.h"
@@ -63,9 +63,10 @@ private slots:
             writeBytes(path, "[Frame]\r\nFrameName=An old title that is longer\r\n");
         if (renameRefused)
             qputenv("REFUSE_RENAME", "1");
-        const bool written = writeFileAtomically(path, "[Frame]\r\nFrameName=New\r\n");
+        const WriteFailure failure =
+            replaceFileContent(toText(path), "[Frame]\r\nFrameName=New\r\n");
         qunsetenv("REFUSE_RENAME");
-        QVERIFY(written);
+        QCOMPARE(int(failure), int(WriteFailure::None));
         QCOMPARE(readBytes(path), QByteArray("[Frame]\r\nFrameName=New\r\n"));
         QCOMPARE(entries(folder.path()), QStringList{"Launcher.ini"});
     }

@@ -75,12 +75,12 @@ QByteArray makeJpeg(int width, int height, QColor colour)
 
 TemporaryProgramFolder::TemporaryProgramFolder()
 {
-    setProgramFolder(dir.path());
+    setProgramFolder(toText(dir.path()));
 }
 
 TemporaryProgramFolder::~TemporaryProgramFolder()
 {
-    setProgramFolder(QString());
+    setProgramFolder(Text());
 }
 
 MessageRecorder::MessageRecorder()

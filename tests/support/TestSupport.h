@@ -2,12 +2,21 @@
 
 #include "LauncherApplication.h"
 #include "MessageBoxes.h"
+#include "QtText.h"
 
 #include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QTemporaryDir>
 #include <QTest>
+
+// Core texts compared in tests print as text.
+namespace QTest {
+inline char* toString(const Text& text)
+{
+    return QTest::toString(toQString(text));
+}
+} // namespace QTest
 
 // As root, file permissions stop nothing, so the tests that expect a refused write could not
 // fail the way a user's would. A test run by root carries on as an ordinary user, with a home and
