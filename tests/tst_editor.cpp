@@ -313,7 +313,8 @@ private slots:
         MessageRecorder messages;
         QTest::mouseClick(control<QPushButton>(&editor, "SaveBtn"), Qt::LeftButton);
         setReadOnly(false);
-        QCOMPARE(messages.texts(), QStringList{"Unable to write to " + ini() + "."});
+        QCOMPARE(messages.firstLines(), QStringList{"Unable to write to " + ini() + "."});
+        QVERIFY(messages.texts()[0].contains("檔案：" + ini()));
         QCOMPARE(messages.messages[0].kind, MessageKind::ErrorReport);
         QVERIFY(editor.isVisible());
         QCOMPARE(control<QLabel>(&launcher, "FrameName")->text(), QStringLiteral("Old"));
@@ -460,7 +461,8 @@ private slots:
         MessageRecorder messages;
         QTest::mouseClick(control<QPushButton>(&again, "SaveBtn"), Qt::LeftButton);
         setReadOnly(false);
-        QCOMPARE(messages.texts(), QStringList{"Unable to write to " + ini() + "."});
+        QCOMPARE(messages.firstLines(), QStringList{"Unable to write to " + ini() + "."});
+        QVERIFY(messages.texts()[0].contains("檔案：" + ini()));
     }
 
     // A folder whose settings merely link to a shared file elsewhere is no copy of a medium.

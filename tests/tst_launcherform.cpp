@@ -155,7 +155,9 @@ private slots:
         QCoreApplication::processEvents();
         QCOMPARE(messages.messages.size(), 1);
         QCOMPARE(messages.messages[0].kind, MessageKind::ErrorReport);
-        QCOMPARE(messages.messages[0].text, jpegReport(JERR_NO_SOI));
+        QCOMPARE(messages.firstLines(), QStringList{jpegReport(JERR_NO_SOI)});
+        QVERIFY(messages.texts()[0].contains("檔案：" + path("cover.jpg")));
+        QVERIFY(messages.texts()[0].contains("[Frame] 區段的 CoverPic"));
         QCOMPARE(messages.messages[0].caption, applicationTitle());
         QCOMPARE(Window(&form).get<QLabel>("FrameName")->text(), QStringLiteral("T"));
         QCOMPARE(form.currentSettings().coverPic, path("cover.jpg"));
@@ -196,7 +198,9 @@ private slots:
             form.LoadCover(path("locked.jpg"));
             QFAIL("no error");
         } catch (const LauncherError& error) {
-            QCOMPARE(error.message(), "Cannot open file " + path("locked.jpg"));
+            QCOMPARE(toQString(error.message()).section(u'\n', 0, 0),
+                     "Cannot open file " + path("locked.jpg"));
+            QVERIFY(toQString(error.message()).contains("系統拒絕讀取"));
         }
     }
 
@@ -213,7 +217,7 @@ private slots:
         cover->grab(); // paints the cover
         QCOMPARE(messages.messages.size(), 0); // not from inside the paint
         QTRY_COMPARE(messages.messages.size(), 1);
-        QCOMPARE(messages.messages[0].text, jpegReport(JERR_INPUT_EMPTY));
+        QCOMPARE(messages.firstLines(), QStringList{jpegReport(JERR_INPUT_EMPTY)});
         cover->grab();
         QCoreApplication::processEvents();
         QCOMPARE(messages.messages.size(), 1);

@@ -102,3 +102,11 @@ QStringList MessageRecorder::texts() const
         all.append(message.text);
     return all;
 }
+
+QStringList MessageRecorder::firstLines() const
+{
+    QStringList all;
+    for (const Message& message : messages)
+        all.append(message.text.section(u'\n', 0, 0));
+    return all;
+}

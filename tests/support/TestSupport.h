@@ -10,7 +10,13 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-// Core texts compared in tests print as text.
+// Core texts compare with Qt's and print as text in tests.
+inline bool operator==(const Text& text, const QString& string)
+{
+    return toQString(text) == string;
+}
+
+
 namespace QTest {
 inline char* toString(const Text& text)
 {
@@ -62,6 +68,9 @@ public:
 
     QList<Message> messages;
     QStringList texts() const;
+    // The first line of each message: the program's own English sentence, which the lines in
+    // Chinese below it explain.
+    QStringList firstLines() const;
 };
 
 #define LAUNCHER_TEST_MAIN(TestClass)                                                              \
