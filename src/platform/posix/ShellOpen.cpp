@@ -299,6 +299,14 @@ int ShellOpen(TextView file, TextView parameters, TextView workingFolder)
     return openWithDesktop(path);
 }
 
+Text findProgram(TextView name)
+{
+    const std::string bare = utf8FromText(name);
+    if (bare.empty() || bare.find('/') != std::string::npos || bare.find('\0') != std::string::npos)
+        return Text();
+    return textFromUtf8(findOnPath(bare));
+}
+
 int ShellOpenDocument(TextView file, TextView workingFolder)
 {
     if (file.empty())
