@@ -18,6 +18,7 @@
 #include <QTimer>
 
 #include <jerror.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -33,6 +34,16 @@ struct Window
     }
     QWidget* form;
 };
+
+// The most memory this process has held, in bytes.
+qint64 peakMemory()
+{
+    for (const QByteArray& line : readBytes("/proc/self/status").split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
+    }
+    return 0;
+}
 
 // The error report of a JPEG error, full stop added.
 QString jpegReport(int code)
@@ -57,6 +68,49 @@ private slots:
     }
 
     void cleanup() { folder.reset(); }
+
+    // Files that are no settings or no cover, or far too large for either, are never waited on
+    // or read whole: the window opens with a message that names the file and says why.
+    void hostileFilesGiveAWindowAndAMessage_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("settings file is a FIFO") << "fifo" << "Launcher.ini" << "不是一般的檔案";
+        QTest::newRow("settings file links to /dev/zero")
+            << "zero" << "Launcher.ini" << "不是一般的檔案";
+        QTest::newRow("a settings file of 100 MB") << "large" << "Launcher.ini" << "1 MB";
+        QTest::newRow("a sparse cover of 1 GB") << "cover" << "cover.jpg" << "64 MB";
+    }
+
+    void hostileFilesGiveAWindowAndAMessage()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, file);
+        QFETCH(QString, reason);
+        const QByteArray ini = QFile::encodeName(path("Launcher.ini"));
+        if (kind == "fifo") {
+            QVERIFY(::mkfifo(ini.constData(), 0644) == 0);
+        } else if (kind == "zero") {
+            QVERIFY(QFile::link("/dev/zero", path("Launcher.ini")));
+        } else if (kind == "large") {
+            writeBytes(path("Launcher.ini"), "[Frame]\nFrameName=Large\n");
+            QVERIFY(QFile::resize(path("Launcher.ini"), 100 << 20));
+        } else {
+            writeBytes(path("Launcher.ini"), "[Frame]\nCoverPic=cover.jpg\n");
+            writeBytes(path("cover.jpg"), makeJpeg(8, 8, Qt::red));
+            QVERIFY(QFile::resize(path("cover.jpg"), qint64(1) << 30));
+        }
+        const qint64 before = peakMemory();
+        MessageRecorder messages;
+        TForm1 form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QCOMPARE(messages.firstLines(), QStringList{"Cannot open file " + path(file) + "."});
+        QVERIFY2(messages.texts()[0].contains(reason), qPrintable(messages.texts()[0]));
+        QVERIFY2(peakMemory() - before < (qint64(100) << 20),
+                 qPrintable(QString::number(peakMemory() - before)));
+    }
 
     void startUp_data()
     {
