@@ -2,12 +2,15 @@
 # Lays out a self-contained medium: a folder to copy to the root of a disc or stick, whose
 # launcher starts on Linux desktops that have none of the build's packages.
 #
-#   make-medium.sh --launcher FILE --example DIR --font FILE --plugins DIR [--debug FILE] OUT
+#   make-medium.sh --launcher FILE --example DIR --font FILE --subsetter FILE --plugins DIR
+#                  [--debug FILE] OUT
 #
 #   --launcher  the built launcher; the medium gets a stripped copy
 #   --debug     where to keep its debug symbols (beside the build, never on the medium)
 #   --example   a folder with Launcher.ini, its cover and System_Pack/, copied as the example
 #   --font      the window font file (wqy-microhei.ttc)
+#   --subsetter the build's font_subset tool, which writes the subset of the font that the
+#               first paint reads (wqy-microhei-subset.ttc, for the example's title)
 #   --plugins   Qt's plugin folder of the build
 #   OUT         the medium's folder; it is replaced
 #
@@ -20,20 +23,22 @@
 # Needs: readelf, objcopy and strip (binutils), patchelf, and dpkg-query for the licence texts.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-launcher="" debug="" example="" font="" plugins="" out=""
+launcher="" debug="" example="" font="" subsetter="" plugins="" out=""
 while [ $# -gt 0 ]; do
     case $1 in
         --launcher) launcher=$2; shift 2 ;;
         --debug) debug=$2; shift 2 ;;
         --example) example=$2; shift 2 ;;
         --font) font=$2; shift 2 ;;
+        --subsetter) subsetter=$2; shift 2 ;;
         --plugins) plugins=$2; shift 2 ;;
         -*) echo "make-medium.sh: unknown option $1" >&2; exit 2 ;;
         *) out=$1; shift ;;
     esac
 done
-if [ -z "$launcher" ] || [ -z "$example" ] || [ -z "$font" ] || [ -z "$plugins" ] || [ -z "$out" ]; then
-    sed -n '5,6p' "$0" | sed 's/^# *//' >&2
+if [ -z "$launcher" ] || [ -z "$example" ] || [ -z "$font" ] || [ -z "$subsetter" ] ||
+    [ -z "$plugins" ] || [ -z "$out" ]; then
+    sed -n '5,7p' "$0" | sed 's/^# *//' >&2
     exit 2
 fi
 for tool in readelf objcopy strip patchelf; do
@@ -124,6 +129,10 @@ chmod 755 "$staging/System_Pack/systempack.exe"
 cp "$here/autorun.sh" "$staging/autorun.sh"
 chmod 755 "$staging/autorun.sh"
 
+# The subset of the font that the first paint reads: the window texts and the example's title. The
+# editor writes it anew when it saves another title; the full font serves until then.
+"$subsetter" "$font" "$staging/Launcher.ini" "$staging/wqy-microhei-subset.ttc" >/dev/null
+
 # What a viewer's system needs at least: the newest C library and C++ runtime versions that
 # anything on the medium asks for. autorun.sh reads it to explain a system that is too old.
 newest() { # newest <prefix>: the highest version of that symbol version family on the medium
@@ -147,8 +156,9 @@ newest() { # newest <prefix>: the highest version of that symbol version family 
     echo "the launcher loads whatever lies there. Their source is available from https://download.qt.io"
     echo "and from Debian (https://sources.debian.org), as is the source of every other library here."
     echo
-    echo "The font wqy-microhei.ttc (WenQuanYi Micro Hei) is used under the Apache License 2.0, one"
-    echo "of the two licences its authors offer (see fonts-wqy-microhei.copyright and Apache-2.0.txt)."
+    echo "The font wqy-microhei.ttc (WenQuanYi Micro Hei), and wqy-microhei-subset.ttc, a part of it"
+    echo "cut by the launcher, are used under the Apache License 2.0, one of the two licences its"
+    echo "authors offer (see fonts-wqy-microhei.copyright and Apache-2.0.txt)."
     echo
     printf '%-60s %s\n' File "Source package (and its .copyright file here)"
 } > "$staging/licenses/README.txt"
