@@ -114,9 +114,11 @@ QString uiTextCharacters(const QString& form)
     return found;
 }
 
-QImage drawn(const QString& family, int pixelSize, bool bold, const QString& text)
+QImage drawn(const QString& family, int pixelSize, bool bold, const QString& text,
+             QFont::HintingPreference hinting = QFont::PreferDefaultHinting)
 {
     QFont font;
+    font.setHintingPreference(hinting);
     font.setFamilies({family});
     font.setPixelSize(pixelSize);
     font.setBold(bold);
@@ -304,14 +306,30 @@ private slots:
         QTest::addColumn<int>("pixelSize");
         QTest::addColumn<bool>("bold");
         QTest::addColumn<QString>("text");
+        QTest::addColumn<QFont::HintingPreference>("hinting");
         const QString mono = QStringLiteral("WenQuanYi Micro Hei Mono");
         const QString sans = QStringLiteral("WenQuanYi Micro Hei");
-        QTest::newRow("the scrolling title") << mono << 24 << true << demoTitle;
-        QTest::newRow("the title caption") << mono << 13 << false << QString::fromUtf8("片名：");
-        QTest::newRow("the window font") << sans << 11 << false << QString::fromUtf8("INI 編輯器 Launcher.ini");
-        QTest::newRow("kerned Latin pairs") << mono << 24 << true << QStringLiteral("AVATAR To Way. LT Ty");
-        QTest::newRow("every window character, large")
-            << sans << 40 << false << fromCodePoints(std::u32string(windowCharacters()));
+        // Desktops draw these faces with FreeType's auto-hinter (light, vertical hinting), which
+        // measures the font's Chinese characters as a whole: the rows hinted so catch a subset
+        // that lacks its reference characters.
+        const struct
+        {
+            const char* name;
+            QFont::HintingPreference hinting;
+        } hintings[] = {{"unhinted", QFont::PreferNoHinting},
+                        {"hinted vertically", QFont::PreferVerticalHinting},
+                        {"fully hinted", QFont::PreferFullHinting}};
+        for (const auto& [name, hinting] : hintings) {
+            const auto row = [&](const char* what) -> QTestData& {
+                return QTest::addRow("%s, %s", what, name);
+            };
+            row("the scrolling title") << mono << 24 << true << demoTitle << hinting;
+            row("the title caption") << mono << 13 << false << QString::fromUtf8("片名：") << hinting;
+            row("the window font") << sans << 11 << false << QString::fromUtf8("INI 編輯器 Launcher.ini") << hinting;
+            row("kerned Latin pairs") << mono << 24 << true << QStringLiteral("AVATAR To Way. LT Ty") << hinting;
+            row("every window character, large")
+                << sans << 40 << false << fromCodePoints(std::u32string(windowCharacters())) << hinting;
+        }
     }
 
     void qtDrawsTheSamePixelsWithTheSubset()
@@ -320,16 +338,17 @@ private slots:
         QFETCH(int, pixelSize);
         QFETCH(bool, bold);
         QFETCH(QString, text);
+        QFETCH(QFont::HintingPreference, hinting);
         const QByteArray subset = toBytes(windowFontSubset(view(fullFont()), utf16(demoTitle)));
         int id = QFontDatabase::addApplicationFontFromData(fullFont());
         QVERIFY(id >= 0);
-        const QImage full = drawn(family, pixelSize, bold, text);
+        const QImage full = drawn(family, pixelSize, bold, text, hinting);
         QVERIFY(QFontDatabase::removeApplicationFont(id));
         id = QFontDatabase::addApplicationFontFromData(subset);
         QVERIFY(id >= 0);
         QCOMPARE(QFontDatabase::applicationFontFamilies(id),
                  QStringList({QStringLiteral("WenQuanYi Micro Hei"), QStringLiteral("WenQuanYi Micro Hei Mono")}));
-        const QImage cut = drawn(family, pixelSize, bold, text);
+        const QImage cut = drawn(family, pixelSize, bold, text, hinting);
         QVERIFY(QFontDatabase::removeApplicationFont(id));
         // Not a blank picture: the text was drawn at all.
         QVERIFY(full.pixel(0, 0) == qRgb(255, 255, 255) && full != QImage(full.size(), full.format()));

@@ -16,9 +16,21 @@ std::u32string_view windowCharacters()
     return characters;
 }
 
+namespace {
+// FreeType's auto-hinter, which draws these faces on most desktops (their own hinting is light),
+// sets the heights and stem widths of every Chinese character from the outlines of these: its
+// CJK top and bottom reference characters and the two standard ones (src/autofit/afblue.dat and
+// afscript.h of FreeType). Without them in the subset, edges of the title's characters land a
+// pixel apart from where the full font puts them. The Latin ones are all ASCII.
+constexpr std::u32string_view hinterReferenceCharacters =
+    U"他们你來們到和地对對就席我时時會来為能舰說说这這齊军同已愿既星是景民照现現理用置要軍那配里開雷露面顾"
+    U"个为人以個大有主些因它想意生當看着者自著裡过还进進過道還田囗";
+} // namespace
+
 std::u32string windowSubsetCharacters(std::u16string_view title)
 {
     std::u32string characters(windowCharacters());
+    characters += hinterReferenceCharacters;
     characters += codePointsOf(title);
     return characters;
 }

@@ -24,7 +24,9 @@ inline constexpr char windowFontSubsetFileName[] = "wqy-microhei-subset.ttc";
 // files) is here, so a new interface text cannot be missed.
 std::u32string_view windowCharacters();
 
-// The characters the subset for a movie of this title holds: windowCharacters() and the title's.
+// The characters the subset for a movie of this title holds: windowCharacters(), the title's, and
+// the Chinese characters by which FreeType's auto-hinter measures the others (so the subset's
+// hinted pixels are the full font's).
 std::u32string windowSubsetCharacters(std::u16string_view title);
 
 // The subset of the window font `fullFont` (its bytes) for a movie of this title: the same faces

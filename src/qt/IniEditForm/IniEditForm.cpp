@@ -131,6 +131,7 @@ void TForm2::SaveBtnClick()
     stored.wmpPath = portableSettingsPath(folder, edited.wmpPath, true);
     // A failed write raises here: the launcher is not updated and the dialog stays open.
     writeLauncherSettings(settingsFilePath(), stored);
+    writeWindowFontSubsetFor(edited.frameName);
     FLauncher->applySettings(edited);
     // The cover is found as the next start will find it, so a relative path typed here shows
     // the same picture now as after a restart.
