@@ -30,8 +30,8 @@ if [ -z "$medium" ] || [ -z "$image" ]; then
     exit 2
 fi
 command -v xorriso >/dev/null || { echo "make-iso.sh: xorriso is needed (Debian: apt-get install xorriso)" >&2; exit 1; }
-if [ ! -f "$medium/Launcher" ] && [ ! -f "$medium/autorun.sh" ]; then
-    echo "make-iso.sh: $medium holds no medium (no Launcher, no autorun.sh)" >&2
+if [ ! -d "$medium" ]; then
+    echo "make-iso.sh: $medium is not a folder" >&2
     exit 1
 fi
 medium=$(cd "$medium" && pwd)
@@ -61,5 +61,6 @@ done < <(find "$medium" -type f -print0)
 
 rm -f "$image"
 xorriso -report_about WARNING -outdev "stdio:$image" -volid "$volid" -joliet on -rockridge on \
-    -map "$medium" / "${weights[@]}" -commit 2>&1 | grep -v '^xorriso : NOTE' >&2 || true
+    -map "$medium" / "${weights[@]}" -commit 2>&1 |
+    grep -v -e '^xorriso : NOTE' -e '^xorriso [0-9.]* : RockRidge' -e '^$' >&2 || true
 [ -s "$image" ] || { echo "make-iso.sh: no image was written" >&2; exit 1; }

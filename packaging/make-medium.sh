@@ -73,13 +73,22 @@ else
     strip --strip-all -o "$staging/Launcher" "$launcher"
 fi
 chmod 755 "$staging/Launcher"
-patchelf --set-rpath '$ORIGIN/lib' "$staging/Launcher"
+# The launcher's DT_RPATH (not RUNPATH) is the loader's path for every library and plugin of the
+# process, so nothing else on the medium needs one. Giving each library a path of its own made
+# patchelf move the library's string table to its end: one more place a start reads from, 2.5 MB
+# and three seeks more from a CD.
+patchelf --force-rpath --set-rpath '$ORIGIN/lib' "$staging/Launcher"
+# no_own_path <elf>: takes away a library's own search path (none of Debian's have one), which
+# would hide the launcher's from the libraries it loads.
+no_own_path() {
+    if readelf -d "$1" | grep -qE '\((RPATH|RUNPATH)\)'; then patchelf --remove-rpath "$1"; fi
+}
 
 for plugin in $qt_plugins; do
     mkdir -p "$staging/lib/plugins/$(dirname "$plugin")"
     cp "$plugins/$plugin" "$staging/lib/plugins/$plugin"
     strip --strip-unneeded "$staging/lib/plugins/$plugin"
-    patchelf --set-rpath '$ORIGIN/../..' "$staging/lib/plugins/$plugin"
+    no_own_path "$staging/lib/plugins/$plugin"
 done
 
 # Every library needed beyond the base, followed from the launcher and the plugins through what
@@ -112,7 +121,7 @@ while [ ${#queue[@]} -gt 0 ]; do
         cp -L "$path" "$staging/lib/$name"
         chmod 644 "$staging/lib/$name"
         strip --strip-unneeded "$staging/lib/$name"
-        patchelf --set-rpath '$ORIGIN' "$staging/lib/$name"
+        no_own_path "$staging/lib/$name"
         copied[$name]=$path
         queue+=("$path")
     done

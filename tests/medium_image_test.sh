@@ -11,9 +11,10 @@ source "$here/checks.sh"
 medium=$1
 order=$here/../packaging/medium-start-order.txt
 scratch_space
-mounted=""
+mounted="" unmount="" loop=""
 end_image_test() {
-    [ -n "$mounted" ] && umount "$mounted" 2>/dev/null
+    [ -n "$mounted" ] && $unmount "$mounted" 2>/dev/null
+    [ -n "$loop" ] && losetup -d "$loop" 2>/dev/null
     end_scratch_space
 }
 trap end_image_test EXIT
@@ -57,9 +58,22 @@ check "the movie comes last" test "$(tail -n 1 "$work/layout" | cut -d' ' -f3-)"
 check "a medium of the other system's launcher alone is no error (listed files it lacks are skipped)" \
     bash -c "rm -f '$work/disc/lib/libSM.so.6' && bash '$here/../packaging/make-iso.sh' '$work/disc' '$work/less.iso'"
 
-# The launcher from the mounted image, as a viewer's drive serves it.
-if [ "$(id -u)" -eq 0 ] && mkdir -p "$work/mnt" && mount -o loop,ro "$work/disc.iso" "$work/mnt" 2>/dev/null; then
+# The launcher from the mounted image, as a viewer's drive serves it: on a read-only loop device,
+# through the kernel's ISO 9660 driver, or fuseiso where the kernel has none.
+mount_image() {
+    [ "$(id -u)" -eq 0 ] || return 1
+    loop=$(losetup --find --show --read-only "$work/disc.iso" 2>/dev/null) || return 1
+    mkdir -p "$work/mnt"
+    if mount -t iso9660 -o ro "$loop" "$work/mnt" 2>/dev/null; then
+        unmount=umount
+    elif command -v fuseiso >/dev/null && fuseiso "$loop" "$work/mnt" 2>/dev/null; then
+        unmount="fusermount -u"
+    else
+        return 1
+    fi
     mounted=$work/mnt
+}
+if mount_image; then
     start_virtual_display
     (cd / && exec sh "$work/mnt/autorun.sh" >/dev/null 2>&1) &
     pids+=($!)
@@ -73,7 +87,7 @@ if [ "$(id -u)" -eq 0 ] && mkdir -p "$work/mnt" && mount -o loop,ro "$work/disc.
         sleep 0.3
     fi
 else
-    echo "skip: the image cannot be mounted here (needs root and loop devices)"
+    echo "skip: the image cannot be mounted here (needs root, a loop device, and the kernel's ISO 9660 driver or fuseiso)"
 fi
 
 finish

@@ -330,11 +330,34 @@ public:
     std::string how, unmount;
 };
 
+// Where the image stores each file's data: its path and byte range.
+std::map<std::string, std::pair<long long, long long>> layoutOf(const fs::path& image)
+{
+    static std::map<fs::path, std::map<std::string, std::pair<long long, long long>>> known;
+    if (const auto found = known.find(image); found != known.end())
+        return found->second;
+    std::map<std::string, std::pair<long long, long long>> layout;
+    FILE* report = popen(("xorriso -indev " + quoted(image) +
+                          " -find / -type f -exec report_lba -- 2>/dev/null").c_str(), "r");
+    char line[8192];
+    while (report && std::fgets(line, sizeof line, report)) {
+        long long extent = 0, lba = 0, blocks = 0, size = 0;
+        char path[4096] = {};
+        if (std::sscanf(line, "File data lba: %lld , %lld , %lld , %lld , '%4095[^']'", &extent, &lba,
+                        &blocks, &size, path) == 5)
+            layout[path] = {lba * 2048, lba * 2048 + size};
+    }
+    if (report)
+        pclose(report);
+    return known[image] = layout;
+}
+
 struct ColdRun
 {
     double mapMilliseconds = -1;
     long long bytes = 0, requests = 0;
     std::size_t extents = 0;
+    std::vector<std::pair<long long, long long>> runs; // the extents, as byte ranges of the image
     double cdSeconds() const { return bytes / 3.6e6 + extents * 0.1; }
 };
 
@@ -374,7 +397,8 @@ ColdRun coldStart(xcb_connection_t* connection, xcb_window_t root, const Device&
     const auto after = device.counters();
     result.requests = after.first - before.first;
     result.bytes = (after.second - before.second) * 512;
-    result.extents = device.extents().size();
+    result.runs = device.extents();
+    result.extents = result.runs.size();
     const uint32_t none = 0;
     xcb_change_window_attributes(connection, root, XCB_CW_EVENT_MASK, &none);
     xcb_flush(connection);
@@ -421,7 +445,9 @@ int coldBenchmark(xcb_connection_t* connection, xcb_window_t root, const fs::pat
     fs::create_directories(floorFolder / "lib");
     fs::copy_file(floor, floorFolder / "xlib_floor");
     fs::copy_file(medium / "lib" / "libjpeg.so.62", floorFolder / "lib" / "libjpeg.so.62");
-    fs::copy_file(medium / "wqy-microhei-subset.ttc", floorFolder / "wqy-microhei-subset.ttc");
+    // (A medium without the subset, to measure what the subset saves, gives the floor the full font.)
+    const fs::path subset = medium / "wqy-microhei-subset.ttc";
+    fs::copy_file(fs::exists(subset) ? subset : medium / "wqy-microhei.ttc", floorFolder / "wqy-microhei-subset.ttc");
     fs::copy_file(medium / "cover.jpg", floorFolder / "cover.jpg");
     std::ofstream(floorFolder.string() + ".order")
         << "xlib_floor\nlib/libjpeg.so.62\nwqy-microhei-subset.ttc\ncover.jpg\n";
@@ -457,7 +483,8 @@ int coldBenchmark(xcb_connection_t* connection, xcb_window_t root, const fs::pat
             isLauncher ? std::vector<std::string>{"sh", (mounted.mountPoint / "autorun.sh").string()}
                        : std::vector<std::string>{(mounted.mountPoint / "xlib_floor").string(), title};
         for (int i = 0; i < runs; ++i)
-            subject.runs.push_back(coldStart(connection, root, mounted.device, command, scratch / "cache"));
+            subject.runs.push_back(
+                coldStart(connection, root, mounted.device, command, scratch / "cache"));
     }
 
     const auto medianOf = [](const std::vector<ColdRun>& values, auto field) {
@@ -485,6 +512,29 @@ int coldBenchmark(xcb_connection_t* connection, xcb_window_t root, const fs::pat
     row("start to first map, here", "%.0f ms", [](const ColdRun& r) { return r.mapMilliseconds; });
     row("on a 24x CD: bytes at 3.6 MB/s + 0.1 s a seek (goal 5 s)", "%.1f s",
         [](const ColdRun& r) { return r.cdSeconds(); });
+    for (const Subject& subject : subjects) {
+        // Which file each byte read belongs to, from where the image stores each file.
+        std::map<std::string, long long> byFile;
+        for (const auto& [begin, end] : subject.runs.back().runs) {
+            long long attributed = 0;
+            for (const auto& [name, where] : layoutOf(subject.image)) {
+                const long long from = std::max(begin, where.first), to = std::min(end, where.second);
+                if (from < to) {
+                    byFile[name] += to - from;
+                    attributed += to - from;
+                }
+            }
+            byFile["(directories and gaps between files)"] += end - begin - attributed;
+        }
+        std::vector<std::pair<long long, std::string>> largest;
+        for (const auto& [file, size] : byFile)
+            largest.emplace_back(size, file);
+        std::sort(largest.rbegin(), largest.rend());
+        std::printf("  Read from the %s's image, by file (last run):\n", subject.name);
+        for (std::size_t i = 0; i < std::min<std::size_t>(40, largest.size()); ++i)
+            if (largest[i].first >= 10000)
+                std::printf("    %-50s %6.2f MB\n", largest[i].second.c_str(), megabytes(largest[i].first));
+    }
     fs::remove_all(scratch);
     return 0;
 }
