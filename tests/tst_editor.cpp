@@ -494,7 +494,8 @@ private slots:
         QTest::addColumn<bool>("rewritten");
         QTest::newRow("no subset yet: one is written") << "none" << true;
         QTest::newRow("the subset of the old title is replaced") << "old title" << true;
-        QTest::newRow("a subset that holds the title already stays as it is") << "same title" << false;
+        QTest::newRow("a subset that holds the title already stays as it is")
+            << "same title" << false;
         QTest::newRow("a subset that cannot be written is no error") << "unwritable" << false;
     }
 
@@ -506,9 +507,10 @@ private slots:
         const QByteArray full =
             readBytes(QCoreApplication::applicationDirPath() + QStringLiteral("/wqy-microhei.ttc"));
         const auto subsetFor = [&](const QString& forTitle) {
-            const std::string bytes = windowFontSubset(
-                {full.constData(), static_cast<std::size_t>(full.size())},
-                {reinterpret_cast<const char16_t*>(forTitle.utf16()), static_cast<std::size_t>(forTitle.size())});
+            const std::string bytes =
+                windowFontSubset({full.constData(), static_cast<std::size_t>(full.size())},
+                                 {reinterpret_cast<const char16_t*>(forTitle.utf16()),
+                                  static_cast<std::size_t>(forTitle.size())});
             return QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size()));
         };
         const QString subset = path(QStringLiteral("wqy-microhei-subset.ttc"));
@@ -534,8 +536,9 @@ private slots:
         }
         const QByteArray after = readBytes(subset);
         QCOMPARE(after != old, rewritten);
-        const std::u32string points = codePointsOf(
-            {reinterpret_cast<const char16_t*>(title.utf16()), static_cast<std::size_t>(title.size())});
+        const std::u32string points =
+            codePointsOf({reinterpret_cast<const char16_t*>(title.utf16()),
+                          static_cast<std::size_t>(title.size())});
         QVERIFY(fontCovers({after.constData(), static_cast<std::size_t>(after.size())}, points));
         QVERIFY(windowFontSubsetCovers({after.constData(), static_cast<std::size_t>(after.size())},
                                        u"龍門客棧 (Dragon Inn)"));

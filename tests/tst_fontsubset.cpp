@@ -51,8 +51,7 @@ const QByteArray& fullFont()
 }
 
 // The message of the FontFileError the call throws; empty when it throws none.
-template <typename Call>
-QString fontError(Call call)
+template <typename Call> QString fontError(Call call)
 {
     try {
         call();
@@ -66,7 +65,14 @@ QString fontError(Call call)
 QString cppLiteralCharacters(const QString& source)
 {
     QString found;
-    enum { Code, LineComment, BlockComment, String, Character } state = Code;
+    enum
+    {
+        Code,
+        LineComment,
+        BlockComment,
+        String,
+        Character
+    } state = Code;
     for (qsizetype i = 0; i < source.size(); ++i) {
         const QChar c = source[i], next = i + 1 < source.size() ? source[i + 1] : QChar();
         switch (state) {
@@ -148,7 +154,8 @@ private slots:
         QTest::newRow("the window texts and the demo title, in both faces") << -1 << window;
         QTest::newRow("the proportional face alone, as a single font") << 0 << window;
         QTest::newRow("the fixed-width face alone, as a single font") << 1 << window;
-        QTest::newRow("composite glyphs bring their components") << -1 << QString::fromUtf8("ÀÅÇéñŽǺ");
+        QTest::newRow("composite glyphs bring their components")
+            << -1 << QString::fromUtf8("ÀÅÇéñŽǺ");
         const std::u32string all = fontCharacters(view(fullFont()), 0);
         std::u32string beyond;
         for (const char32_t c : all)
@@ -211,26 +218,30 @@ private slots:
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<int>("face");
         QTest::addColumn<QString>("message");
-        const QString damaged = QStringLiteral("The font file is damaged: a table ends outside the file.");
+        const QString damaged =
+            QStringLiteral("The font file is damaged: a table ends outside the file.");
         QTest::newRow("a text file") << QByteArray("[Frame]\nFrameName=x\n") << 0
                                      << QStringLiteral("The file is not a TrueType font.");
         QTest::newRow("cut in its collection header")
             << fullFont().left(14) << 0
-            << QStringLiteral("The font file is damaged: its collection header names more faces than it holds.");
+            << QStringLiteral("The font file is damaged: its collection header names more faces "
+                              "than it holds.");
         QTest::newRow("cut in a face's table directory") << fullFont().left(40) << 0 << damaged;
         QTest::newRow("cut before its outlines end") << fullFont().left(200000) << 0 << damaged;
         QByteArray cff = fullFont().mid(20);
         cff.replace(0, 4, "OTTO");
         QTest::newRow("CFF outlines")
             << cff << 0
-            << QStringLiteral("The font file holds CFF outlines; only TrueType outlines can be cut.");
+            << QStringLiteral(
+                   "The font file holds CFF outlines; only TrueType outlines can be cut.");
         QTest::newRow("a face past the last")
             << fullFont() << 2 << QStringLiteral("The font file has no face number 2.");
         QByteArray countless = fullFont();
         countless[8] = char(0x7F);
         QTest::newRow("a collection that counts more faces than it holds")
             << countless.left(4096) << 0
-            << QStringLiteral("The font file is damaged: its collection header names more faces than it holds.");
+            << QStringLiteral("The font file is damaged: its collection header names more faces "
+                              "than it holds.");
     }
 
     void damagedFilesAreRefused()
@@ -280,14 +291,15 @@ private slots:
             QVERIFY(file.open(QIODevice::ReadOnly));
             const QString text = QString::fromUtf8(file.readAll());
             ++read;
-            const QString used =
-                path.endsWith(QStringLiteral(".ui")) ? uiTextCharacters(text) : cppLiteralCharacters(text);
+            const QString used = path.endsWith(QStringLiteral(".ui")) ? uiTextCharacters(text)
+                                                                      : cppLiteralCharacters(text);
             for (const char32_t c : codePointsOf(utf16(used)))
                 if (listed.find(c) == std::u32string_view::npos && !missing.contains(QChar(c)))
                     missing += QStringLiteral("%1 (%2) ").arg(QString::fromUcs4(&c, 1), path);
         }
         QVERIFY(read > 10);
-        QVERIFY2(missing.isEmpty(), qPrintable(QStringLiteral("not in windowCharacters(): ") + missing));
+        QVERIFY2(missing.isEmpty(),
+                 qPrintable(QStringLiteral("not in windowCharacters(): ") + missing));
     }
 
     void literalScanFindsInterfaceTextsOnly()
@@ -324,11 +336,15 @@ private slots:
                 return QTest::addRow("%s, %s", what, name);
             };
             row("the scrolling title") << mono << 24 << true << demoTitle << hinting;
-            row("the title caption") << mono << 13 << false << QString::fromUtf8("片名：") << hinting;
-            row("the window font") << sans << 11 << false << QString::fromUtf8("INI 編輯器 Launcher.ini") << hinting;
-            row("kerned Latin pairs") << mono << 24 << true << QStringLiteral("AVATAR To Way. LT Ty") << hinting;
+            row("the title caption")
+                << mono << 13 << false << QString::fromUtf8("片名：") << hinting;
+            row("the window font")
+                << sans << 11 << false << QString::fromUtf8("INI 編輯器 Launcher.ini") << hinting;
+            row("kerned Latin pairs")
+                << mono << 24 << true << QStringLiteral("AVATAR To Way. LT Ty") << hinting;
             row("every window character, large")
-                << sans << 40 << false << fromCodePoints(std::u32string(windowCharacters())) << hinting;
+                << sans << 40 << false << fromCodePoints(std::u32string(windowCharacters()))
+                << hinting;
         }
     }
 
@@ -347,11 +363,13 @@ private slots:
         id = QFontDatabase::addApplicationFontFromData(subset);
         QVERIFY(id >= 0);
         QCOMPARE(QFontDatabase::applicationFontFamilies(id),
-                 QStringList({QStringLiteral("WenQuanYi Micro Hei"), QStringLiteral("WenQuanYi Micro Hei Mono")}));
+                 QStringList({QStringLiteral("WenQuanYi Micro Hei"),
+                              QStringLiteral("WenQuanYi Micro Hei Mono")}));
         const QImage cut = drawn(family, pixelSize, bold, text, hinting);
         QVERIFY(QFontDatabase::removeApplicationFont(id));
         // Not a blank picture: the text was drawn at all.
-        QVERIFY(full.pixel(0, 0) == qRgb(255, 255, 255) && full != QImage(full.size(), full.format()));
+        QVERIFY(full.pixel(0, 0) == qRgb(255, 255, 255) &&
+                full != QImage(full.size(), full.format()));
         QVERIFY2(cut == full, "the subset draws other pixels");
     }
 

@@ -173,7 +173,10 @@ Face faceAt(Bytes file, std::size_t at)
     return face;
 }
 
-bool isCollection(Bytes file) { return file.size() >= 4 && file.u32(0) == tag("ttcf"); }
+bool isCollection(Bytes file)
+{
+    return file.size() >= 4 && file.u32(0) == tag("ttcf");
+}
 
 std::vector<Face> facesOf(std::string_view bytes)
 {
@@ -323,10 +326,14 @@ std::vector<std::size_t> componentPositions(Bytes glyph)
     return positions;
 }
 
-bool isComposite(Bytes glyph) { return glyph.size() >= 10 && glyph.s16(0) < 0; }
+bool isComposite(Bytes glyph)
+{
+    return glyph.size() >= 10 && glyph.s16(0) < 0;
+}
 
 // Adds the glyph and, for a composite glyph, its components to the set.
-void addWithComponents(const Outlines& outlines, unsigned id, std::set<unsigned>& kept, int depth = 0)
+void addWithComponents(const Outlines& outlines, unsigned id, std::set<unsigned>& kept,
+                       int depth = 0)
 {
     if (depth > 64)
         damaged("its composite glyphs refer to each other in a circle");
@@ -376,7 +383,8 @@ struct PointsAndContours
 };
 
 // A composite glyph's points and contours, all components added up, and how deep they nest.
-PointsAndContours compositeCounts(const Outlines& outlines, Bytes glyph, unsigned depth, int guard = 0)
+PointsAndContours compositeCounts(const Outlines& outlines, Bytes glyph, unsigned depth,
+                                  int guard = 0)
 {
     if (guard > 64)
         damaged("its composite glyphs refer to each other in a circle");
@@ -390,7 +398,8 @@ PointsAndContours compositeCounts(const Outlines& outlines, Bytes glyph, unsigne
             total.contours += contours;
             total.points += component.u16(10 + 2 * (contours - 1)) + 1u;
         } else {
-            const PointsAndContours inner = compositeCounts(outlines, component, depth + 1, guard + 1);
+            const PointsAndContours inner =
+                compositeCounts(outlines, component, depth + 1, guard + 1);
             total.points += inner.points;
             total.contours += inner.contours;
             total.depth = std::max(total.depth, inner.depth);
@@ -421,7 +430,8 @@ Glyphs subsetGlyphs(const Outlines& outlines, const GlyphMap& map)
         const int contours = glyph.s16(0);
         GlyphFigures& f = out.figures;
         if (contours != 0) {
-            const int xMin = glyph.s16(2), yMin = glyph.s16(4), xMax = glyph.s16(6), yMax = glyph.s16(8);
+            const int xMin = glyph.s16(2), yMin = glyph.s16(4), xMax = glyph.s16(6),
+                      yMax = glyph.s16(8);
             if (!f.anyBox) {
                 f.xMin = xMin, f.yMin = yMin, f.xMax = xMax, f.yMax = yMax;
                 f.anyBox = true;
@@ -474,12 +484,14 @@ Metrics subsetMetrics(const Face& face, const Outlines& outlines, const GlyphMap
     std::vector<std::pair<unsigned, int>> metrics; // advance, left side bearing
     for (const unsigned old : map.oldOf) {
         const unsigned advance = hmtx.u16(4 * std::min(old, oldLong - 1));
-        const int bearing = old < oldLong ? hmtx.s16(4 * old + 2) : hmtx.s16(4 * oldLong + 2 * (old - oldLong));
+        const int bearing =
+            old < oldLong ? hmtx.s16(4 * old + 2) : hmtx.s16(4 * oldLong + 2 * (old - oldLong));
         metrics.emplace_back(advance, bearing);
     }
     Metrics out;
     out.longMetrics = static_cast<unsigned>(metrics.size());
-    while (out.longMetrics > 1 && metrics[out.longMetrics - 1].first == metrics[out.longMetrics - 2].first)
+    while (out.longMetrics > 1 &&
+           metrics[out.longMetrics - 1].first == metrics[out.longMetrics - 2].first)
         --out.longMetrics;
     bool anyOutline = false;
     for (std::size_t i = 0; i < metrics.size(); ++i) {
@@ -495,7 +507,8 @@ Metrics subsetMetrics(const Face& face, const Outlines& outlines, const GlyphMap
         const int rightBearing = static_cast<int>(advance) - bearing - width;
         const int extent = bearing + width;
         if (!anyOutline) {
-            out.minLeftSideBearing = bearing, out.minRightSideBearing = rightBearing, out.xMaxExtent = extent;
+            out.minLeftSideBearing = bearing, out.minRightSideBearing = rightBearing,
+            out.xMaxExtent = extent;
             anyOutline = true;
         }
         out.minLeftSideBearing = std::min(out.minLeftSideBearing, bearing);
@@ -525,7 +538,8 @@ std::string subsetCmap(const std::map<char32_t, unsigned>& characters)
             ((c + segments.back().delta) & 0xFFFF) == glyph)
             segments.back().end = c;
         else
-            segments.push_back({static_cast<unsigned>(c), static_cast<unsigned>(c), (glyph - c) & 0xFFFF});
+            segments.push_back(
+                {static_cast<unsigned>(c), static_cast<unsigned>(c), (glyph - c) & 0xFFFF});
     }
     segments.push_back({0xFFFF, 0xFFFF, 1});
     std::string format4;
@@ -560,7 +574,8 @@ std::string subsetCmap(const std::map<char32_t, unsigned>& characters)
                 groups.back()[2] + (c - groups.back()[0]) == glyph)
                 groups.back()[1] = c;
             else
-                groups.push_back({static_cast<std::uint32_t>(c), static_cast<std::uint32_t>(c), glyph});
+                groups.push_back(
+                    {static_cast<std::uint32_t>(c), static_cast<std::uint32_t>(c), glyph});
         }
         put16(format12, 12);
         put16(format12, 0);
@@ -574,7 +589,8 @@ std::string subsetCmap(const std::map<char32_t, unsigned>& characters)
 
     std::string cmap;
     const unsigned records = beyondBmp ? 4 : 2;
-    const std::uint32_t first = 4 + 8 * records, second = first + static_cast<std::uint32_t>(format4.size());
+    const std::uint32_t first = 4 + 8 * records,
+                        second = first + static_cast<std::uint32_t>(format4.size());
     put16(cmap, 0);
     put16(cmap, records);
     // Sorted by platform, then encoding.
@@ -675,8 +691,7 @@ std::optional<std::string> subsetPairPositioning(Bytes subtable, const GlyphMap&
 }
 
 // A list of records (tag and offset to a table) rewritten with tables from `write`.
-template <typename Write>
-std::string recordList(Bytes list, Write write)
+template <typename Write> std::string recordList(Bytes list, Write write)
 {
     const unsigned count = list.u16(0);
     std::vector<std::pair<std::uint32_t, std::string>> entries;
@@ -709,7 +724,8 @@ std::string script(Bytes table)
     std::vector<std::pair<std::uint32_t, std::string>> systems;
     for (unsigned i = 0; i < count; ++i)
         systems.emplace_back(table.u32(4 + 6 * i), langSys(table.from(table.u16(8 + 6 * i))));
-    const std::string defaultSystem = defaultOffset ? langSys(table.from(defaultOffset)) : std::string();
+    const std::string defaultSystem =
+        defaultOffset ? langSys(table.from(defaultOffset)) : std::string();
     std::string out;
     std::size_t offset = 4 + 6 * count;
     put16(out, defaultOffset ? static_cast<unsigned>(offset) : 0);
@@ -846,8 +862,10 @@ std::map<Tag, std::string> subsetFaceTables(const Face& face, const Outlines& ou
     if (const auto os2 = face.optionalTable(tag("OS/2"))) {
         std::string table(os2->view());
         if (table.size() >= 68 && !kept.empty()) {
-            set16(table, 64, static_cast<unsigned>(std::min<char32_t>(kept.begin()->first, 0xFFFF)));
-            set16(table, 66, static_cast<unsigned>(std::min<char32_t>(kept.rbegin()->first, 0xFFFF)));
+            set16(table, 64,
+                  static_cast<unsigned>(std::min<char32_t>(kept.begin()->first, 0xFFFF)));
+            set16(table, 66,
+                  static_cast<unsigned>(std::min<char32_t>(kept.rbegin()->first, 0xFFFF)));
         }
         tables[tag("OS/2")] = table;
     }
@@ -929,7 +947,8 @@ std::string writeFont(const std::vector<std::map<Tag, std::string>>& faces, bool
     return out;
 }
 
-std::string subsetFaces(const std::vector<Face>& faces, std::u32string_view characters, bool collection)
+std::string subsetFaces(const std::vector<Face>& faces, std::u32string_view characters,
+                        bool collection)
 {
     // Faces that share their outlines share one set of glyphs, so the shared tables stay shared.
     using OutlineTables = std::pair<std::uint32_t, std::uint32_t>; // where glyf and loca lie
@@ -957,7 +976,10 @@ std::string subsetFaces(const std::vector<Face>& faces, std::u32string_view char
 
 } // namespace
 
-std::size_t fontFaceCount(std::string_view file) { return facesOf(file).size(); }
+std::size_t fontFaceCount(std::string_view file)
+{
+    return facesOf(file).size();
+}
 
 std::u32string fontCharacters(std::string_view file, std::size_t face)
 {
@@ -1001,7 +1023,8 @@ std::u32string codePointsOf(std::u16string_view text)
         const char16_t unit = text[i];
         if (unit >= 0xD800 && unit < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
             text[i + 1] < 0xE000) {
-            points += static_cast<char32_t>(0x10000 + ((unit - 0xD800) << 10) + (text[i + 1] - 0xDC00));
+            points +=
+                static_cast<char32_t>(0x10000 + ((unit - 0xD800) << 10) + (text[i + 1] - 0xDC00));
             ++i;
         } else {
             points += unit;

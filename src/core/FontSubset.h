@@ -64,8 +64,7 @@ bool fontCovers(std::string_view file, std::u32string_view characters);
 std::string subsetFont(std::string_view file, std::u32string_view characters);
 
 // The subset of one face as a single font, holding `characters`.
-std::string subsetFontFace(std::string_view file, std::size_t face,
-                           std::u32string_view characters);
+std::string subsetFontFace(std::string_view file, std::size_t face, std::u32string_view characters);
 
 // The code points of a UTF-16 text; an unpaired surrogate stands for itself.
 std::u32string codePointsOf(std::u16string_view text);

@@ -10,7 +10,8 @@ std::u32string_view windowCharacters()
             all += c;
         // The interface's own texts (the windows, the editor, its file dialogs), one character
         // each, sorted by code point.
-        all += U"…件位儲動可名啟器圖執套存安定封式影所播擇放有案棄檔瀏片用的程系統編置行裝要覽設輯選閉關：";
+        all += U"…件位儲動可名啟器圖執套存安定封式影所播擇放有案棄檔瀏片用的程系統編置行裝要覽設輯"
+               U"選閉關：";
         return all;
     }();
     return characters;
@@ -23,7 +24,8 @@ namespace {
 // afscript.h of FreeType). Without them in the subset, edges of the title's characters land a
 // pixel apart from where the full font puts them. The Latin ones are all ASCII.
 constexpr std::u32string_view hinterReferenceCharacters =
-    U"他们你來們到和地对對就席我时時會来為能舰說说这這齊军同已愿既星是景民照现現理用置要軍那配里開雷露面顾"
+    U"他们你來們到和地对對就席我时時會来為能舰說说这這齊军同已愿既星是景民照现現理用置要軍那配里開"
+    U"雷露面顾"
     U"个为人以個大有主些因它想意生當看着者自著裡过还进進過道還田囗";
 } // namespace
 

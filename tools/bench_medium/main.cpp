@@ -213,7 +213,6 @@ double median(std::vector<double> values)
     return values[values.size() / 2];
 }
 
-
 // --- The medium as a disc image, caches dropped -------------------------------------------
 
 fs::path besideThisProgram(const char* name)
@@ -269,7 +268,8 @@ struct Device
                         if (!runs.empty() && runs.back().second == static_cast<long long>(i) * page)
                             runs.back().second += page;
                         else
-                            runs.emplace_back(static_cast<long long>(i) * page, static_cast<long long>(i + 1) * page);
+                            runs.emplace_back(static_cast<long long>(i) * page,
+                                              static_cast<long long>(i + 1) * page);
                     }
             munmap(map, size);
         }
@@ -308,7 +308,8 @@ public:
         device.name = fs::path(device.path).filename();
         // A CD-ROM drive's read-ahead.
         std::ofstream("/sys/block/" + device.name + "/queue/read_ahead_kb") << "128\n";
-        if (run("mount -t iso9660 -o ro " + device.path + " " + quoted(mountPoint) + " 2>/dev/null") == 0) {
+        if (run("mount -t iso9660 -o ro " + device.path + " " + quoted(mountPoint) +
+                " 2>/dev/null") == 0) {
             how = "the kernel's ISO 9660 driver";
             unmount = "umount " + quoted(mountPoint);
         } else if (run("fuseiso " + device.path + " " + quoted(mountPoint) + " 2>/dev/null") == 0) {
@@ -337,14 +338,16 @@ std::map<std::string, std::pair<long long, long long>> layoutOf(const fs::path& 
     if (const auto found = known.find(image); found != known.end())
         return found->second;
     std::map<std::string, std::pair<long long, long long>> layout;
-    FILE* report = popen(("xorriso -indev " + quoted(image) +
-                          " -find / -type f -exec report_lba -- 2>/dev/null").c_str(), "r");
+    FILE* report = popen(
+        ("xorriso -indev " + quoted(image) + " -find / -type f -exec report_lba -- 2>/dev/null")
+            .c_str(),
+        "r");
     char line[8192];
     while (report && std::fgets(line, sizeof line, report)) {
         long long extent = 0, lba = 0, blocks = 0, size = 0;
         char path[4096] = {};
-        if (std::sscanf(line, "File data lba: %lld , %lld , %lld , %lld , '%4095[^']'", &extent, &lba,
-                        &blocks, &size, path) == 5)
+        if (std::sscanf(line, "File data lba: %lld , %lld , %lld , %lld , '%4095[^']'", &extent,
+                        &lba, &blocks, &size, path) == 5)
             layout[path] = {lba * 2048, lba * 2048 + size};
     }
     if (report)
@@ -393,7 +396,8 @@ ColdRun coldStart(xcb_connection_t* connection, xcb_window_t root, const Device&
         if (mapped)
             break;
     }
-    result.mapMilliseconds = std::chrono::duration<double, std::milli>(Clock::now() - begin).count();
+    result.mapMilliseconds =
+        std::chrono::duration<double, std::milli>(Clock::now() - begin).count();
     const auto after = device.counters();
     result.requests = after.first - before.first;
     result.bytes = (after.second - before.second) * 512;
@@ -425,17 +429,21 @@ std::string settingsTitle(const fs::path& ini)
 int coldBenchmark(xcb_connection_t* connection, xcb_window_t root, const fs::path& medium, int runs)
 {
     if (geteuid() != 0) {
-        std::fprintf(stderr, "bench_medium --cold: needs root (it drops caches and mounts images)\n");
+        std::fprintf(stderr,
+                     "bench_medium --cold: needs root (it drops caches and mounts images)\n");
         return 1;
     }
     const fs::path floor = besideThisProgram("xlib_floor");
     const fs::path makeIso = fs::path(LAUNCHER_SOURCE_DIR) / "packaging" / "make-iso.sh";
     if (!fs::exists(floor)) {
-        std::fprintf(stderr, "bench_medium --cold: %s is missing (cmake --build build --target xlib_floor)\n",
-                     floor.c_str());
+        std::fprintf(
+            stderr,
+            "bench_medium --cold: %s is missing (cmake --build build --target xlib_floor)\n",
+            floor.c_str());
         return 1;
     }
-    const fs::path scratch = fs::temp_directory_path() / ("bench_medium." + std::to_string(getpid()));
+    const fs::path scratch =
+        fs::temp_directory_path() / ("bench_medium." + std::to_string(getpid()));
     fs::create_directories(scratch / "cache");
 
     // The launcher's image, and the floor's: its executable with the medium's libjpeg beside it,
@@ -445,17 +453,20 @@ int coldBenchmark(xcb_connection_t* connection, xcb_window_t root, const fs::pat
     fs::create_directories(floorFolder / "lib");
     fs::copy_file(floor, floorFolder / "xlib_floor");
     fs::copy_file(medium / "lib" / "libjpeg.so.62", floorFolder / "lib" / "libjpeg.so.62");
-    // (A medium without the subset, to measure what the subset saves, gives the floor the full font.)
+    // (A medium without the subset, to measure what the subset saves, gives the floor the full
+    // font.)
     const fs::path subset = medium / "wqy-microhei-subset.ttc";
-    fs::copy_file(fs::exists(subset) ? subset : medium / "wqy-microhei.ttc", floorFolder / "wqy-microhei-subset.ttc");
+    fs::copy_file(fs::exists(subset) ? subset : medium / "wqy-microhei.ttc",
+                  floorFolder / "wqy-microhei-subset.ttc");
     fs::copy_file(medium / "cover.jpg", floorFolder / "cover.jpg");
     std::ofstream(floorFolder.string() + ".order")
         << "xlib_floor\nlib/libjpeg.so.62\nwqy-microhei-subset.ttc\ncover.jpg\n";
-    if (run("strip --strip-all " + quoted(floorFolder / "xlib_floor") + " && patchelf --set-rpath '$ORIGIN/lib' " +
-            quoted(floorFolder / "xlib_floor")) != 0 ||
+    if (run("strip --strip-all " + quoted(floorFolder / "xlib_floor") +
+            " && patchelf --set-rpath '$ORIGIN/lib' " + quoted(floorFolder / "xlib_floor")) != 0 ||
         run("bash " + quoted(makeIso) + " " + quoted(medium) + " " + quoted(launcherImage)) != 0 ||
-        run("bash " + quoted(makeIso) + " --order " + quoted(fs::path(floorFolder.string() + ".order")) + " " +
-            quoted(floorFolder) + " " + quoted(floorImage)) != 0) {
+        run("bash " + quoted(makeIso) + " --order " +
+            quoted(fs::path(floorFolder.string() + ".order")) + " " + quoted(floorFolder) + " " +
+            quoted(floorImage)) != 0) {
         std::fprintf(stderr, "bench_medium --cold: the images could not be made\n");
         fs::remove_all(scratch);
         return 1;
@@ -472,16 +483,18 @@ int coldBenchmark(xcb_connection_t* connection, xcb_window_t root, const fs::pat
     for (Subject& subject : subjects) {
         MountedImage mounted(subject.image, scratch / (std::string("mnt-") + subject.name[0]));
         if (!mounted.mounted()) {
-            std::fprintf(stderr, "bench_medium --cold: the image cannot be mounted here (no loop device, or "
-                                 "neither the kernel's ISO 9660 driver nor fuseiso)\n");
+            std::fprintf(
+                stderr, "bench_medium --cold: the image cannot be mounted here (no loop device, or "
+                        "neither the kernel's ISO 9660 driver nor fuseiso)\n");
             fs::remove_all(scratch);
             return 1;
         }
         how = mounted.how;
         const bool isLauncher = subject.image == launcherImage;
         const std::vector<std::string> command =
-            isLauncher ? std::vector<std::string>{"sh", (mounted.mountPoint / "autorun.sh").string()}
-                       : std::vector<std::string>{(mounted.mountPoint / "xlib_floor").string(), title};
+            isLauncher
+                ? std::vector<std::string>{"sh", (mounted.mountPoint / "autorun.sh").string()}
+                : std::vector<std::string>{(mounted.mountPoint / "xlib_floor").string(), title};
         for (int i = 0; i < runs; ++i)
             subject.runs.push_back(
                 coldStart(connection, root, mounted.device, command, scratch / "cache"));
@@ -493,8 +506,10 @@ int coldBenchmark(xcb_connection_t* connection, xcb_window_t root, const fs::pat
             picked.push_back(field(value));
         return median(picked);
     };
-    std::printf("\nFrom the disc image, every cache dropped before each start (%s, read-ahead 128 kB,\n"
-                "median of %d):\n", how.c_str(), runs);
+    std::printf(
+        "\nFrom the disc image, every cache dropped before each start (%s, read-ahead 128 kB,\n"
+        "median of %d):\n",
+        how.c_str(), runs);
     std::printf("  %-52s %12s %12s\n", "", subjects[0].name, subjects[1].name);
     const auto row = [&](const char* what, const char* format, auto field) {
         std::printf("  %-52s", what);
@@ -507,7 +522,8 @@ int coldBenchmark(xcb_connection_t* connection, xcb_window_t root, const fs::pat
     };
     row("read from the device before the first map (goal 16 MB)", "%.1f MB",
         [](const ColdRun& r) { return megabytes(r.bytes); });
-    row("extents, each a seek (goal 12)", "%.0f", [](const ColdRun& r) { return double(r.extents); });
+    row("extents, each a seek (goal 12)", "%.0f",
+        [](const ColdRun& r) { return double(r.extents); });
     row("read requests", "%.0f", [](const ColdRun& r) { return double(r.requests); });
     row("start to first map, here", "%.0f ms", [](const ColdRun& r) { return r.mapMilliseconds; });
     row("on a 24x CD: bytes at 3.6 MB/s + 0.1 s a seek (goal 5 s)", "%.1f s",
@@ -518,7 +534,8 @@ int coldBenchmark(xcb_connection_t* connection, xcb_window_t root, const fs::pat
         for (const auto& [begin, end] : subject.runs.back().runs) {
             long long attributed = 0;
             for (const auto& [name, where] : layoutOf(subject.image)) {
-                const long long from = std::max(begin, where.first), to = std::min(end, where.second);
+                const long long from = std::max(begin, where.first),
+                                to = std::min(end, where.second);
                 if (from < to) {
                     byFile[name] += to - from;
                     attributed += to - from;
@@ -533,7 +550,8 @@ int coldBenchmark(xcb_connection_t* connection, xcb_window_t root, const fs::pat
         std::printf("  Read from the %s's image, by file (last run):\n", subject.name);
         for (std::size_t i = 0; i < std::min<std::size_t>(40, largest.size()); ++i)
             if (largest[i].first >= 10000)
-                std::printf("    %-50s %6.2f MB\n", largest[i].second.c_str(), megabytes(largest[i].first));
+                std::printf("    %-50s %6.2f MB\n", largest[i].second.c_str(),
+                            megabytes(largest[i].first));
     }
     fs::remove_all(scratch);
     return 0;
@@ -553,7 +571,8 @@ int main(int argc, char** argv)
                              "       bench_medium --cold [medium folder] [runs]\n");
         return 2;
     }
-    const fs::path medium = fs::canonical(argc > 1 ? fs::path(argv[1]) : besideThisProgram("medium"));
+    const fs::path medium =
+        fs::canonical(argc > 1 ? fs::path(argv[1]) : besideThisProgram("medium"));
     const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
 
     int screenNumber = 0;

@@ -24,8 +24,8 @@
 #define EMBED(name, file)                                                                          \
     extern "C" const unsigned char name[];                                                         \
     extern "C" const unsigned char name##_end[];                                                   \
-    asm(".section .rodata\n.global " #name "\n.global " #name "_end\n" #name ":\n.incbin \"" ASSETS \
-        "/" file "\"\n" #name "_end:\n.previous\n")
+    asm(".section .rodata\n.global " #name "\n.global " #name "_end\n" #name                       \
+        ":\n.incbin \"" ASSETS "/" file "\"\n" #name "_end:\n.previous\n")
 EMBED(skinBmp, "skin.bmp");
 EMBED(powerDvdBmp, "btn_powerdvd.bmp");
 EMBED(gDivXBmp, "btn_gdivx.bmp");
@@ -55,7 +55,8 @@ Pixels bmp(const unsigned char* data)
     for (int y = 0; y < p.height; ++y) {
         const unsigned char* row = data + offset + size_t(p.height - 1 - y) * stride;
         for (int x = 0; x < p.width; ++x)
-            p.pixels[size_t(y) * p.width + x] = row[3 * x + 2] << 16 | row[3 * x + 1] << 8 | row[3 * x];
+            p.pixels[size_t(y) * p.width + x] =
+                row[3 * x + 2] << 16 | row[3 * x + 1] << 8 | row[3 * x];
     }
     return p;
 }
@@ -89,7 +90,8 @@ Pixels jpeg(const unsigned char* data, size_t size, FILE* file, int width, int h
         const int y = int(info.output_scanline);
         jpeg_read_scanlines(&info, rows, 1);
         for (int x = 0; x < decoded.width; ++x)
-            decoded.pixels[size_t(y) * decoded.width + x] = row[3 * x] << 16 | row[3 * x + 1] << 8 | row[3 * x + 2];
+            decoded.pixels[size_t(y) * decoded.width + x] =
+                row[3 * x] << 16 | row[3 * x + 1] << 8 | row[3 * x + 2];
     }
     jpeg_finish_decompress(&info);
     jpeg_destroy_decompress(&info);
@@ -101,7 +103,8 @@ Pixels jpeg(const unsigned char* data, size_t size, FILE* file, int width, int h
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
             scaled.pixels[size_t(y) * width + x] =
-                decoded.pixels[size_t(y * decoded.height / height) * decoded.width + x * decoded.width / width];
+                decoded.pixels[size_t(y * decoded.height / height) * decoded.width +
+                               x * decoded.width / width];
     return scaled;
 }
 
@@ -140,9 +143,10 @@ int main(int argc, char** argv)
     XSetWindowAttributes attributes{};
     attributes.event_mask = ExposureMask;
     attributes.background_pixel = 0x7171FF;
-    const Window w = XCreateWindow(display, RootWindow(display, screen), 200, 130, unsigned(window.width),
-                                   unsigned(window.height), 0, 24, InputOutput, DefaultVisual(display, screen),
-                                   CWEventMask | CWBackPixel, &attributes);
+    const Window w =
+        XCreateWindow(display, RootWindow(display, screen), 200, 130, unsigned(window.width),
+                      unsigned(window.height), 0, 24, InputOutput, DefaultVisual(display, screen),
+                      CWEventMask | CWBackPixel, &attributes);
     XStoreName(display, w, "Xlib floor");
     const long noDecorations[5] = {2, 0, 0, 0, 0}; // _MOTIF_WM_HINTS: decorations off
     const Atom motif = XInternAtom(display, "_MOTIF_WM_HINTS", False);
@@ -166,16 +170,17 @@ int main(int argc, char** argv)
             if (x > start)
                 runs.push_back({short(start), short(y), static_cast<unsigned short>(x - start), 1});
         }
-    XShapeCombineRectangles(display, w, ShapeBounding, 0, 0, runs.data(), int(runs.size()), ShapeSet,
-                            YXBanded);
+    XShapeCombineRectangles(display, w, ShapeBounding, 0, 0, runs.data(), int(runs.size()),
+                            ShapeSet, YXBanded);
 
     const std::string font = besideExecutable("wqy-microhei-subset.ttc");
     FcConfigAppFontAddFile(nullptr, reinterpret_cast<const FcChar8*>(font.c_str()));
-    XftFont* caption = XftFontOpen(display, screen, XFT_FAMILY, XftTypeString, "WenQuanYi Micro Hei Mono",
-                                   XFT_PIXEL_SIZE, XftTypeDouble, 13.0, nullptr);
-    XftFont* big = XftFontOpen(display, screen, XFT_FAMILY, XftTypeString, "WenQuanYi Micro Hei Mono",
-                               XFT_PIXEL_SIZE, XftTypeDouble, 24.0, XFT_WEIGHT, XftTypeInteger,
-                               XFT_WEIGHT_BOLD, nullptr);
+    XftFont* caption =
+        XftFontOpen(display, screen, XFT_FAMILY, XftTypeString, "WenQuanYi Micro Hei Mono",
+                    XFT_PIXEL_SIZE, XftTypeDouble, 13.0, nullptr);
+    XftFont* big = XftFontOpen(display, screen, XFT_FAMILY, XftTypeString,
+                               "WenQuanYi Micro Hei Mono", XFT_PIXEL_SIZE, XftTypeDouble, 24.0,
+                               XFT_WEIGHT, XftTypeInteger, XFT_WEIGHT_BOLD, nullptr);
     XMapWindow(display, w);
 
     bool painted = false;
@@ -190,7 +195,8 @@ int main(int argc, char** argv)
         for (int i = 0; i < 5; ++i)
             draw(window, bmp(strips[i]), 367, tops[i] - 3, 173, 31, 0xFF00FF);
         draw(window, bmp(closeBmp), 552, 16, 16, 16);
-        draw(window, jpeg(logoJpg, size_t(logoJpg_end - logoJpg), nullptr, 169, 82), 371, 215, 169, 82);
+        draw(window, jpeg(logoJpg, size_t(logoJpg_end - logoJpg), nullptr, 169, 82), 371, 215, 169,
+             82);
         if (FILE* cover = std::fopen(besideExecutable("cover.jpg").c_str(), "rb")) {
             draw(window, jpeg(nullptr, 0, cover, 301, 319), 19, 54, 301, 319);
             std::fclose(cover);
@@ -199,25 +205,32 @@ int main(int argc, char** argv)
             for (int x = 87; x < 525; ++x)
                 window.pixels[size_t(y) * window.width + x] = 0xBBC8C6;
         XImage* image = XCreateImage(display, DefaultVisual(display, screen), 24, ZPixmap, 0,
-                                     reinterpret_cast<char*>(window.pixels.data()), unsigned(window.width),
-                                     unsigned(window.height), 32, 0);
+                                     reinterpret_cast<char*>(window.pixels.data()),
+                                     unsigned(window.width), unsigned(window.height), 32, 0);
         XPutImage(display, w, DefaultGC(display, screen), image, 0, 0, 0, 0, unsigned(window.width),
                   unsigned(window.height));
         image->data = nullptr; // the pixels belong to the picture
         XDestroyImage(image);
-        XftDraw* text = XftDrawCreate(display, w, DefaultVisual(display, screen), DefaultColormap(display, screen));
+        XftDraw* text = XftDrawCreate(display, w, DefaultVisual(display, screen),
+                                      DefaultColormap(display, screen));
         XftColor grey, black;
         XRenderColor greyValue{0x8080, 0x8080, 0x8080, 0xFFFF}, blackValue{0, 0, 0, 0xFFFF};
-        XftColorAllocValue(display, DefaultVisual(display, screen), DefaultColormap(display, screen), &greyValue, &grey);
-        XftColorAllocValue(display, DefaultVisual(display, screen), DefaultColormap(display, screen), &blackValue, &black);
+        XftColorAllocValue(display, DefaultVisual(display, screen),
+                           DefaultColormap(display, screen), &greyValue, &grey);
+        XftColorAllocValue(display, DefaultVisual(display, screen),
+                           DefaultColormap(display, screen), &blackValue, &black);
         const auto utf8 = [](const char* s) { return reinterpret_cast<const FcChar8*>(s); };
         const char label[] = "片名：";
-        XftDrawStringUtf8(text, &grey, caption, 87 + 7, 418 + 5 + 11, utf8(label), int(std::strlen(label)));
-        XftDrawStringUtf8(text, &black, caption, 87 + 5, 418 + 4 + 11, utf8(label), int(std::strlen(label)));
+        XftDrawStringUtf8(text, &grey, caption, 87 + 7, 418 + 5 + 11, utf8(label),
+                          int(std::strlen(label)));
+        XftDrawStringUtf8(text, &black, caption, 87 + 5, 418 + 4 + 11, utf8(label),
+                          int(std::strlen(label)));
         XRectangle clip{87 + 40, 418 + 8, 393, 38};
         XftDrawSetClipRectangles(text, 0, 0, &clip, 1);
-        XftDrawStringUtf8(text, &grey, big, 87 + 40 + 3, 418 + 8 + 10 + 20, utf8(title), int(std::strlen(title)));
-        XftDrawStringUtf8(text, &black, big, 87 + 40 + 1, 418 + 8 + 9 + 20, utf8(title), int(std::strlen(title)));
+        XftDrawStringUtf8(text, &grey, big, 87 + 40 + 3, 418 + 8 + 10 + 20, utf8(title),
+                          int(std::strlen(title)));
+        XftDrawStringUtf8(text, &black, big, 87 + 40 + 1, 418 + 8 + 9 + 20, utf8(title),
+                          int(std::strlen(title)));
         XFlush(display);
     }
 }

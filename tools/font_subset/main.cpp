@@ -36,7 +36,8 @@ int main(int argc, char** argv)
             std::string_view(full.constData(), static_cast<std::size_t>(full.size())),
             std::u16string_view(reinterpret_cast<const char16_t*>(title.utf16()),
                                 static_cast<std::size_t>(title.size())));
-        if (!writeFileAtomically(arguments[3], QByteArray(subset.data(), static_cast<qsizetype>(subset.size())))) {
+        if (!writeFileAtomically(
+                arguments[3], QByteArray(subset.data(), static_cast<qsizetype>(subset.size())))) {
             std::perror(qPrintable("font_subset: " + arguments[3]));
             return 1;
         }

@@ -98,8 +98,9 @@ WindowFontFamilies& windowFontFamilies()
             found.fullFont = true;
         }
         if (names.isEmpty()) {
-            qWarning("The window font %s could not be loaded; the desktop's fonts are used instead.",
-                     qPrintable(fullFontFile()));
+            qWarning(
+                "The window font %s could not be loaded; the desktop's fonts are used instead.",
+                qPrintable(fullFontFile()));
             return found;
         }
         for (const QString& name : names) {
@@ -201,8 +202,10 @@ void writeWindowFontSubsetFor(const QString& title)
     if (windowFontSubsetCovers(bytesOf(fileBytes(subsetFile)), utf16(title)))
         return;
     try {
-        const std::string subset = windowFontSubset(bytesOf(fileBytes(fullFontFile())), utf16(title));
-        writeFileAtomically(subsetFile, QByteArray(subset.data(), static_cast<qsizetype>(subset.size())));
+        const std::string subset =
+            windowFontSubset(bytesOf(fileBytes(fullFontFile())), utf16(title));
+        writeFileAtomically(subsetFile,
+                            QByteArray(subset.data(), static_cast<qsizetype>(subset.size())));
     } catch (const FontFileError&) {
         // A missing or damaged full font leaves no subset to write; the desktop's fonts serve.
     }

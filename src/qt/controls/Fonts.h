@@ -16,7 +16,8 @@
 // when it holds every window text and the movie's title, so the first paint reads kilobytes, not
 // megabytes; the full file follows before any other window (the editor, a message box, a file
 // dialog) is made or shown, since their texts may hold any character. The pixels are the same.
-enum class WindowsFont {
+enum class WindowsFont
+{
     MsSansSerif,
     Terminal,
 };
