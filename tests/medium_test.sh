@@ -123,6 +123,21 @@ editor_uses_full_font() {
 }
 check "the full font is registered when the editor opens" editor_uses_full_font
 
+# A message box may name a file in any characters: the full font is registered before it shows.
+message_uses_full_font() {
+    lay_out "$work/unplayable"
+    sed -i 's|^WMP_Path=.*|WMP_Path=/nonexistent/播放器|' "$work/unplayable/Launcher.ini"
+    start_window "$work/unplayable"
+    xdotool mousemove $((200 + 454)) $((130 + 176)) click 1
+    local box
+    box=$(window_named "^Launcher\$" 100)
+    grep -q "^$work/unplayable/wqy-microhei.ttc\$" <(awk '{ print $6 }' "/proc/$launcher/maps")
+    local status=$?
+    stop_window
+    [ -n "$box" ] && [ "$status" -eq 0 ]
+}
+check "the full font is registered when a message box shows" message_uses_full_font
+
 # A title the subset lacks: the full font serves the first paint.
 new_title_takes_full_font() {
     lay_out "$work/retitled"

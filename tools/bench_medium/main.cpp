@@ -362,6 +362,17 @@ struct ColdRun
     std::size_t extents = 0;
     std::vector<std::pair<long long, long long>> runs; // the extents, as byte ranges of the image
     double cdSeconds() const { return bytes / 3.6e6 + extents * 0.1; }
+    // The same where the drive reads on through a gap that takes less time than a seek.
+    double cdSecondsReadingThroughGaps() const
+    {
+        double seconds = runs.empty() ? 0 : 0.1;
+        for (std::size_t i = 0; i < runs.size(); ++i) {
+            seconds += (runs[i].second - runs[i].first) / 3.6e6;
+            if (i > 0)
+                seconds += std::min(0.1, (runs[i].first - runs[i - 1].second) / 3.6e6);
+        }
+        return seconds;
+    }
 };
 
 // Drops the caches, runs the program (argv) from the root folder and waits for its first window
@@ -528,6 +539,8 @@ int coldBenchmark(xcb_connection_t* connection, xcb_window_t root, const fs::pat
     row("start to first map, here", "%.0f ms", [](const ColdRun& r) { return r.mapMilliseconds; });
     row("on a 24x CD: bytes at 3.6 MB/s + 0.1 s a seek (goal 5 s)", "%.1f s",
         [](const ColdRun& r) { return r.cdSeconds(); });
+    row("... reading on through gaps shorter than a seek", "%.1f s",
+        [](const ColdRun& r) { return r.cdSecondsReadingThroughGaps(); });
     for (const Subject& subject : subjects) {
         // Which file each byte read belongs to, from where the image stores each file.
         std::map<std::string, long long> byFile;
