@@ -366,8 +366,10 @@ int main(int argc, char** argv)
         copyInto(where, cover, "cover.jpg");
         {
             std::ofstream ini(where + "/Launcher.ini", std::ios::binary);
-            ini << "[Frame]\r\nFrameName=" << title << "\r\nMoviePath=movie.avi\r\nCoverPic=cover.jpg\r\n"
-                << "[Player]\r\nPowerDVD=1\r\nPowerDVD_Path=xdg-open\r\nGDivX=1\r\nGDivX_Path=xdg-open\r\n"
+            ini << "[Frame]\r\nFrameName=" << title
+                << "\r\nMoviePath=movie.avi\r\nCoverPic=cover.jpg\r\n"
+                << "[Player]\r\nPowerDVD=1\r\nPowerDVD_Path=xdg-open\r\nGDivX=1\r\nGDivX_Path=xdg-"
+                   "open\r\n"
                 << "WMP=1\r\nWMP_Path=xdg-open\r\n";
         }
         const std::string beside = launcher.substr(0, launcher.rfind('/') + 1);
@@ -375,8 +377,8 @@ int main(int argc, char** argv)
         if (access(font.c_str(), R_OK) == 0) {
             copyInto(where, font, "wqy-microhei.ttc");
             if (subset && access(subsetter.c_str(), X_OK) == 0 &&
-                std::system(("'" + subsetter + "' '" + font + "' '" + where + "/Launcher.ini' '" + where +
-                             "/wqy-microhei-subset.ttc' >/dev/null")
+                std::system(("'" + subsetter + "' '" + font + "' '" + where + "/Launcher.ini' '" +
+                             where + "/wqy-microhei-subset.ttc' >/dev/null")
                                 .c_str()) != 0)
                 std::fprintf(stderr, "bench_startup: the font subset could not be written\n");
         }
@@ -391,8 +393,11 @@ int main(int argc, char** argv)
         {"bare Qt", absolute(positional[2]), {}, folder, {}},
     };
     if (!baseline.empty())
-        programs.push_back(
-            {"baseline", layOut(baselineFolder, baseline, !baselineFullFont), {}, baselineFolder, {}});
+        programs.push_back({"baseline",
+                            layOut(baselineFolder, baseline, !baselineFullFont),
+                            {},
+                            baselineFolder,
+                            {}});
 
     // Warm-up: the page cache, the font cache, and each program's final pixels.
     for (int i = 0; i < warmup; ++i)
