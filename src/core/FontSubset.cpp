@@ -228,12 +228,14 @@ std::map<char32_t, std::uint16_t> characterMap(Bytes subtable)
     std::map<char32_t, std::uint16_t> map;
     if (subtable.u16(0) == 12) {
         const std::uint32_t groups = subtable.u32(12);
+        std::uint32_t next = 0; // groups come in order and do not overlap
         for (std::uint32_t i = 0; i < groups; ++i) {
             const std::size_t at = 16 + 12 * static_cast<std::size_t>(i);
             const std::uint32_t first = subtable.u32(at), last = subtable.u32(at + 4);
             const std::uint32_t glyph = subtable.u32(at + 8);
-            if (last < first || last > 0x10FFFF)
+            if (first < next || last < first || last > 0x10FFFF)
                 damaged("its cmap holds a group of characters out of order");
+            next = last + 1;
             for (std::uint32_t c = first; c <= last; ++c)
                 if (glyph + (c - first) != 0 && glyph + (c - first) <= 0xFFFF)
                     map[c] = static_cast<std::uint16_t>(glyph + (c - first));
@@ -243,8 +245,12 @@ std::map<char32_t, std::uint16_t> characterMap(Bytes subtable)
     const unsigned segments = subtable.u16(6) / 2;
     const std::size_t ends = 14, starts = ends + 2 * segments + 2, deltas = starts + 2 * segments,
                       rangeOffsets = deltas + 2 * segments;
+    unsigned next = 0; // segments come in order and do not overlap
     for (unsigned s = 0; s < segments; ++s) {
         const unsigned end = subtable.u16(ends + 2 * s), start = subtable.u16(starts + 2 * s);
+        if (start < next || end < start)
+            damaged("its cmap holds a segment of characters out of order");
+        next = end + 1;
         const unsigned delta = subtable.u16(deltas + 2 * s);
         const unsigned rangeOffset = subtable.u16(rangeOffsets + 2 * s);
         for (unsigned c = start; c <= end && c != 0xFFFF; ++c) {
@@ -379,34 +385,50 @@ struct GlyphFigures
 
 struct PointsAndContours
 {
-    unsigned points = 0, contours = 0, depth = 0;
+    unsigned points = 0, contours = 0;
+    unsigned depth = 0; // levels of composite glyphs: 1 for one made of simple glyphs only
 };
 
-// A composite glyph's points and contours, all components added up, and how deep they nest.
-PointsAndContours compositeCounts(const Outlines& outlines, Bytes glyph, unsigned depth,
-                                  int guard = 0)
+// The points and contours of composite glyphs, all components added up, and how deep they nest;
+// each glyph counted once, however many glyphs use it.
+class CompositeCounts
 {
-    if (guard > 64)
-        damaged("its composite glyphs refer to each other in a circle");
-    PointsAndContours total{0, 0, depth};
-    for (const std::size_t at : componentPositions(glyph)) {
-        const Bytes component = outlines.glyph(glyph.u16(at));
-        if (component.size() < 10 || component.s16(0) == 0)
-            continue;
-        if (component.s16(0) > 0) {
-            const unsigned contours = static_cast<unsigned>(component.s16(0));
-            total.contours += contours;
-            total.points += component.u16(10 + 2 * (contours - 1)) + 1u;
-        } else {
-            const PointsAndContours inner =
-                compositeCounts(outlines, component, depth + 1, guard + 1);
-            total.points += inner.points;
-            total.contours += inner.contours;
-            total.depth = std::max(total.depth, inner.depth);
+public:
+    explicit CompositeCounts(const Outlines& outlines) : outlines(outlines) {}
+
+    PointsAndContours of(unsigned id, unsigned level = 0)
+    {
+        if (const auto found = known.find(id); found != known.end())
+            return found->second;
+        if (level > 64 || !counting.insert(id).second)
+            damaged("its composite glyphs refer to each other in a circle");
+        const Bytes glyph = outlines.glyph(id);
+        PointsAndContours total{0, 0, 1};
+        for (const std::size_t at : componentPositions(glyph)) {
+            const unsigned componentId = glyph.u16(at);
+            const Bytes component = outlines.glyph(componentId);
+            if (component.size() < 10 || component.s16(0) == 0)
+                continue;
+            if (component.s16(0) > 0) {
+                const unsigned contours = static_cast<unsigned>(component.s16(0));
+                total.contours += contours;
+                total.points += component.u16(10 + 2 * (contours - 1)) + 1u;
+            } else {
+                const PointsAndContours inner = of(componentId, level + 1);
+                total.points += inner.points;
+                total.contours += inner.contours;
+                total.depth = std::max(total.depth, inner.depth + 1);
+            }
         }
+        counting.erase(id);
+        return known[id] = total;
     }
-    return total;
-}
+
+private:
+    const Outlines& outlines;
+    std::map<unsigned, PointsAndContours> known;
+    std::set<unsigned> counting;
+};
 
 struct Glyphs
 {
@@ -418,6 +440,7 @@ struct Glyphs
 Glyphs subsetGlyphs(const Outlines& outlines, const GlyphMap& map)
 {
     Glyphs out;
+    CompositeCounts composites(outlines);
     std::vector<std::uint32_t> offsets;
     for (const unsigned old : map.oldOf) {
         offsets.push_back(static_cast<std::uint32_t>(out.glyf.size()));
@@ -446,7 +469,7 @@ Glyphs subsetGlyphs(const Outlines& outlines, const GlyphMap& map)
             const std::vector<std::size_t> positions = componentPositions(glyph);
             for (const std::size_t at : positions)
                 set16(bytes, at, map.newOf.at(glyph.u16(at)));
-            const PointsAndContours counts = compositeCounts(outlines, glyph, 1);
+            const PointsAndContours counts = composites.of(old);
             f.maxCompositePoints = std::max(f.maxCompositePoints, counts.points);
             f.maxCompositeContours = std::max(f.maxCompositeContours, counts.contours);
             f.maxComponentDepth = std::max(f.maxComponentDepth, counts.depth);
@@ -610,11 +633,15 @@ std::vector<unsigned> coverageGlyphs(Bytes coverage)
 {
     std::vector<unsigned> glyphs;
     const unsigned format = coverage.u16(0), count = coverage.u16(2);
+    unsigned next = 0; // ranges come in order and do not overlap
     for (unsigned i = 0; i < count; ++i) {
         if (format == 1) {
             glyphs.push_back(coverage.u16(4 + 2 * i));
         } else if (format == 2) {
             const unsigned start = coverage.u16(4 + 6 * i), end = coverage.u16(6 + 6 * i);
+            if (start < next || end < start)
+                damaged("a coverage table of GPOS is out of order");
+            next = end + 1;
             for (unsigned g = start; g <= end; ++g)
                 glyphs.push_back(g);
         } else {
