@@ -14,11 +14,11 @@
 #   --plugins   Qt's plugin folder of the build
 #   OUT         the medium's folder; it is replaced
 #
-# The medium holds, besides the example: Launcher (RUNPATH $ORIGIN/lib), lib/ with every shared
-# library the launcher and its Qt plugins need beyond the base set that every desktop has
-# (medium-base-libraries.txt, beside this script), lib/plugins/ with Qt's xcb and Wayland
-# platform plugins, qt.conf (so the medium's Qt always uses its own plugins), the font, the
-# licence texts of everything shipped in licenses/, and autorun.sh.
+# The medium holds, besides the example: Launcher (RPATH $ORIGIN/lib, which serves every library
+# and plugin), lib/ with every shared library the launcher and its Qt plugins need beyond the base
+# set that every desktop has (medium-base-libraries.txt, beside this script), lib/plugins/ with
+# Qt's xcb and Wayland platform plugins, qt.conf (so the medium's Qt always uses its own plugins),
+# the font and its subset, the licence texts of everything shipped in licenses/, and autorun.sh.
 #
 # Needs: readelf, objcopy and strip (binutils), patchelf, and dpkg-query for the licence texts.
 set -euo pipefail
