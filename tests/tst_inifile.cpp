@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 
 #include <csignal>
+#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -36,14 +37,19 @@ QString firstLine(const QString& message)
     return message.section(u'\n', 0, 0);
 }
 
-// Runs `work` in a child process; returns the child's id.
-pid_t inChild(const std::function<void()>& work)
+// Starts the saver program with these arguments; returns its process id.
+pid_t startSaver(const QStringList& arguments)
 {
-    const pid_t child = ::fork();
-    if (child == 0) {
-        work();
-        ::_exit(0);
-    }
+    QList<QByteArray> storage{QByteArray(INI_SAVER)};
+    for (const QString& argument : arguments)
+        storage.append(QFile::encodeName(argument));
+    std::vector<char*> argv;
+    for (QByteArray& each : storage)
+        argv.push_back(each.data());
+    argv.push_back(nullptr);
+    pid_t child = -1;
+    if (::posix_spawn(&child, INI_SAVER, nullptr, nullptr, argv.data(), environ) != 0)
+        return -1;
     return child;
 }
 
@@ -193,17 +199,12 @@ private slots:
     void twoProcessesSavingAtOnceLoseNothing()
     {
         QTemporaryDir folder;
-        const Text path = toText(folder.filePath("Launcher.ini"));
-        writeBytes(folder.filePath("Launcher.ini"), "[Frame]\r\nFrameName=Keep\r\n");
+        const QString file = folder.filePath("Launcher.ini");
+        const Text path = toText(file);
+        writeBytes(file, "[Frame]\r\nFrameName=Keep\r\n");
         constexpr int rounds = 1000;
-        const auto saver = [&](const char16_t* key) {
-            return inChild([&] {
-                for (int i = 1; i <= rounds; ++i)
-                    TIniFile(path).WriteString(u"Player", key, decimalText(i));
-            });
-        };
-        const pid_t first = saver(u"A");
-        const pid_t second = saver(u"B");
+        const pid_t first = startSaver({"key", file, "A", QString::number(rounds)});
+        const pid_t second = startSaver({"key", file, "B", QString::number(rounds)});
         QVERIFY(exitedCleanly(first));
         QVERIFY(exitedCleanly(second));
         const TIniFile ini(path);
@@ -234,21 +235,23 @@ private slots:
         const QByteArray newBytes = readBytes(file);
 
         int mixed = 0;
+        int saved = 0; // kills that came after a save had finished
         for (int round = 0; round < 500; ++round) {
             writeBytes(file, round % 2 ? newBytes : oldBytes);
-            const pid_t child = inChild([&] {
-                for (;;)
-                    writeLauncherSettings(path, round % 2 ? old : edited, System::Linux);
-            });
-            // Kill it somewhere inside a save: after 0 to 2 ms.
-            ::usleep(useconds_t(round * 37 % 2000));
+            const pid_t child = startSaver({"settings", file, round % 2 ? "old" : "new"});
+            QVERIFY(child > 0);
+            // Kill it somewhere: before its first save, inside one, or between two.
+            ::usleep(useconds_t(round * 337 % 80000));
             ::kill(child, SIGKILL);
             ::waitpid(child, nullptr, 0);
             const QByteArray now = readBytes(file);
             if (now != oldBytes && now != newBytes)
                 ++mixed;
+            if (now != (round % 2 ? newBytes : oldBytes))
+                ++saved;
         }
         QCOMPARE(mixed, 0);
+        QVERIFY2(saved > 50, qPrintable(QString::number(saved)));
         writeLauncherSettings(path, edited, System::Linux);
         QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden),
                  QStringList{"Launcher.ini"});

@@ -7,6 +7,7 @@
 #include "LauncherMainForm.h"
 #include "ProgramFolder.h"
 #include "TestSupport.h"
+#include "WindowFont.h"
 
 #include <QDir>
 #include <QLabel>
@@ -71,7 +72,8 @@ private slots:
         QCOMPARE(entries(folder.path()), QStringList{"Launcher.ini"});
     }
 
-    // The editor saves there as anywhere: the file written, the launcher updated, nothing said.
+    // The editor saves there as anywhere: the file written, the launcher updated, nothing said;
+    // the font subset for the new title beside it, and no temporary file left.
     void editorSaves()
     {
         TemporaryProgramFolder folder;
@@ -86,7 +88,8 @@ private slots:
         QVERIFY(
             readBytes(ini).startsWith("[Frame]\r\nFrameName=New\r\nCoverPic=\r\nMoviePath=\r\n"));
         QCOMPARE(launcher.findChild<QLabel*>("FrameName")->text(), QStringLiteral("New"));
-        QCOMPARE(entries(folder.path()), QStringList{"Launcher.ini"});
+        QCOMPARE(entries(folder.path()),
+                 (QStringList{"Launcher.ini", QString::fromLatin1(windowFontSubsetFileName)}));
     }
 };
 
