@@ -48,20 +48,21 @@ play_from() { # play_from <medium folder>: runs its autorun.sh from elsewhere an
     local script=$!
     pids+=("$script")
     local window
-    window=$(window_named "Corvale DivX Launcher" 200)
+    window=$(window_named "Corvale DivX Launcher" 10)
     [ -n "$window" ] || return 1
     local launcher
     launcher=$(xdotool getwindowpid "$window" 2>/dev/null)
-    sleep 0.5
+    # The window font is mapped once the first texts are drawn.
+    wait_until 5 grep -q 'wqy-microhei.ttc$' "/proc/$launcher/maps"
     awk '{ print $6 }' "/proc/$launcher/maps" | sort -u > "$work/maps"
     xdotool mousemove $((200 + 454)) $((130 + 176)) click 1
-    for _ in $(seq 100); do [ -e "$work/player.sh.out" ] && break; sleep 0.05; done
+    wait_until 5 test -e "$work/player.sh.out"
     # The launcher is the script itself (it execs it) or the script's child (the copy it runs).
     if [ "$launcher" = "$script" ] ||
         [ "$(awk '{ print $4 }' "/proc/$launcher/stat" 2>/dev/null)" = "$script" ]; then
         kill "$launcher"
     fi
-    for _ in $(seq 100); do kill -0 "$script" 2>/dev/null || break; sleep 0.05; done
+    wait_until 5 has_ended "$script"
     [ -e "$work/player.sh.out" ]
 }
 
@@ -101,7 +102,7 @@ if mount -t tmpfs -o noexec,size=256m tmpfs "$work/noexec" 2>/dev/null; then
     check "its settings are the medium's" \
         test "$(sed -n 3p "$work/player.sh.out")" = "$work/noexec/disc/Launcher.ini"
 else
-    echo "skip: no noexec mount can be made here (not root)"
+    skip "no noexec mount can be made here (not root): a medium that may not run programs is not tried"
 fi
 
 finish
