@@ -35,8 +35,8 @@ private slots:
                        QFile::encodeName(recorder) + " %f\nMimeType=text/plain;\n");
         writeBytes(desktop.filePath("applications/mimeapps.list"),
                    "[Default Applications]\ntext/plain=recorder.desktop\n");
-        for (const char* name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_DATA_DIRS",
-                                 "XDG_CONFIG_DIRS"})
+        for (const char* name :
+             {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_DATA_DIRS", "XDG_CONFIG_DIRS"})
             qputenv(name, QFile::encodeName(desktop.path()));
         qputenv("GIO_USE_VFS", "local");
         // No session bus: GIO would otherwise have one started, to outlive the test.

@@ -19,7 +19,8 @@ ensure_packages() {
 # What building the launcher needs, the font file that ships with it, and what laying out the
 # self-contained medium needs (Qt's Wayland plugins, patchelf, binutils' strip and objcopy).
 BUILD_PACKAGES=(cmake make g++ pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev
-                libjpeg62-turbo-dev libglib2.0-dev libicu-dev fonts-wqy-microhei fonts-dejavu-core
+                libjpeg62-turbo-dev libglib2.0-dev libicu-dev libxcb1-dev fonts-wqy-microhei
+                fonts-dejavu-core
                 qt6-wayland patchelf binutils)
 # What showing it on a virtual display and looking at it needs, and the Wayland compositor and Qt's
 # Wayland plugin it is also shown with.

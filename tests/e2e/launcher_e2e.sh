@@ -93,6 +93,14 @@ still() {
 # the editor has painted.
 editor_shows() { shows "$1" $((ex + 5)) $((ey + 540)) 239,239,239; }
 click_at() { xdotool mousemove "$1" "$2" click 1; }
+# pointer_drags <window> <x> <y>: with no button held, the pointer goes elsewhere (a place of its
+# own on each call), and the window has left x, y
+nudges=0
+pointer_drags() {
+    nudges=$((nudges + 1))
+    xdotool mousemove $((560 + nudges % 2 * 60)) $((420 + nudges % 3 * 40))
+    moved_from "$@"
+}
 runs=0
 mkdir -p "$work/home"
 touch "$work/before"
@@ -205,6 +213,10 @@ xdotool mousemove 500 150 mousedown 1 mousemove 540 170 mousemove 600 200 mouseu
 check "dragging without a window manager moves the window" wait_until 5 at "$window" 300 180
 xdotool mousemove 500 200 mousedown 3 mousemove 560 260 mouseup 3
 check "a right-button drag does not move it" not_within 1 moved_from "$window" 300 180
+# A press and release in the same instant, as a touchpad's tap gives, moves nothing, and the window
+# does not follow the pointer afterwards.
+xdotool mousemove 500 200 mousedown 1 mouseup 1
+check "a click on the skin leaves the window where it was" not_within 1.5 pointer_drags "$window" 300 180
 
 # Closing.
 click_at $((300 + 560)) $((180 + 24))
@@ -276,6 +288,11 @@ check "dragging with a window manager moves the window ($wx,$wy -> $nx,$ny)" \
     test "$((nx - wx)) $((ny - wy))" = "80 50"
 xdotool mousemove $((wx + 200)) $((wy + 300))
 check "... and the window stays when the button is up" not_within 1 moved_from "$window" "$nx" "$ny"
+# A click that ends before the window manager takes the move (a touchpad's tap): the move the
+# launcher asked for must end with it, or the window follows the pointer with no button held.
+xdotool mousemove $((nx + 300)) $((ny + 20)) mousedown 1 mouseup 1
+check "a click on the skin leaves the window where it was, with a window manager" \
+    not_within 1.5 pointer_drags "$window" "$nx" "$ny"
 kill "$launcher_pid" 2>/dev/null
 
 finish

@@ -211,8 +211,7 @@ struct Gio
     decltype(&g_error_free) errorFree = nullptr;
 };
 
-template <typename Function>
-bool load(void* library, Function& function, const char* name)
+template <typename Function> bool load(void* library, Function& function, const char* name)
 {
     function = reinterpret_cast<Function>(::dlsym(library, name));
     return function != nullptr;
@@ -263,10 +262,9 @@ int openWithDesktop(const QByteArray& path)
         GList uris = {uri.data(), nullptr, nullptr};
         if (library->instanceIsA(reinterpret_cast<GTypeInstance*>(application),
                                  library->desktopAppInfoType()))
-            started = library->launchDesktopApp(reinterpret_cast<GDesktopAppInfo*>(application),
-                                                &uris, nullptr, G_SPAWN_SEARCH_PATH,
-                                                resetSignalsForApplication, nullptr, nullptr,
-                                                nullptr, &error);
+            started = library->launchDesktopApp(
+                reinterpret_cast<GDesktopAppInfo*>(application), &uris, nullptr,
+                G_SPAWN_SEARCH_PATH, resetSignalsForApplication, nullptr, nullptr, nullptr, &error);
         else
             started = library->launchApp(application, &uris, nullptr, &error);
         library->unref(application);
