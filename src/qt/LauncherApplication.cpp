@@ -49,15 +49,6 @@ void LauncherApplication::guarded(const std::function<void()>& work)
     }
 }
 
-void LauncherApplication::guardedPaint(QWidget* widget, const std::function<void()>& work)
-{
-    try {
-        work();
-    } catch (...) {
-        reportCurrentError(widget);
-    }
-}
-
 void LauncherApplication::reportCurrentError(QWidget* painting)
 {
     const QString message = currentErrorMessage();

@@ -9,8 +9,9 @@
 // modal dialog) goes on. Handlers themselves catch nothing.
 //
 // Qt's own code is built without exception support, so an error must never travel through it:
-// each handler is entered through guard() (at its connection, at the creation of a window, at
-// a control's paint). notify() catches whatever might still escape, as a last line.
+// each handler is entered through guard() (at its connection) or guarded() (at the creation of a
+// window). notify() catches whatever might still escape, as a last line; an error raised while a
+// widget paints is reported once the paint has finished.
 class LauncherApplication : public QApplication
 {
     Q_OBJECT
@@ -23,11 +24,6 @@ public:
     // Runs one piece of work under the guard: an error it raises is reported, and the caller
     // goes on.
     static void guarded(const std::function<void()>& work);
-
-    // The same for work done while `widget` paints: the report is shown once the paint has
-    // finished, never from inside it, and the widget is then painted again with what it could
-    // draw.
-    static void guardedPaint(QWidget* widget, const std::function<void()>& work);
 
     // Reports the error that is being handled (call only from inside a catch block); when
     // `painting` is set, after the paint of that widget.
