@@ -29,19 +29,20 @@ unset LD_LIBRARY_PATH LD_PRELOAD QT_PLUGIN_PATH QT_QPA_PLATFORM_PLUGIN_PATH
 
 title="影片啟動程式 Movie launcher"
 
-# wrap <width>: breaks each line of its input into lines of at most that many characters, after a
-# blank or a Chinese punctuation mark where there is one, so that a window without wrapping of
-# its own (xmessage) fits on the screen. Characters are counted where the system can (a UTF-8
-# locale); elsewhere the text is left as it is rather than cut inside a character.
+# wrap <width>: breaks each line of its input into lines of at most that many characters, at the
+# last blank or after the last Chinese punctuation mark that allows it (marked by a tab while it
+# works), so that a window without wrapping of its own (xmessage) fits on the screen. Characters
+# are counted where the system can (a UTF-8 locale); elsewhere the text is left as it is rather
+# than cut inside a character.
 wrap() {
     if [ "$(printf '中' | LC_ALL=C.UTF-8 sed 's/^.$/1/' 2>/dev/null)" != 1 ]; then
         cat
         return
     fi
-    LC_ALL=C.UTF-8 sed -e ':a' -e "/[^\n]\{$(($1 + 1))\}/!b" \
-        -e "s/\(^\|\n\)\([^\n]\{1,$1\}\) \([^\n]*\)$/\1\2\n\3/; ta" \
-        -e "s/\(^\|\n\)\([^\n]\{0,$(($1 - 1))\}[，。；：、）]\)\([^\n]\+\)$/\1\2\n\3/; ta" \
-        -e "s/\(^\|\n\)\([^\n]\{$1\}\)\([^\n]\)/\1\2\n\3/; ta"
+    tab=$(printf '\t')
+    LC_ALL=C.UTF-8 sed -e "s/[，。；：、）]/&$tab/g" -e ':a' -e "/[^\n]\{$(($1 + 1))\}/!b" \
+        -e "s/\(^\|\n\)\([^\n]\{1,$1\}\)[ $tab]\([^\n]*\)$/\1\2\n\3/; ta" \
+        -e "s/\(^\|\n\)\([^\n]\{$1\}\)\([^\n]\)/\1\2\n\3/; ta" | tr -d "$tab"
 }
 
 # shows_windows: a window can be shown: there is a display, and the script is not run from a

@@ -261,6 +261,7 @@ if enter bullseye; then
     check "bullseye: autorun.sh ends with a failure" test "$status" -ne 0
     check "bullseye: it says in one sentence that the system is too old" \
         grep -q "needs a newer Linux system" "$work/autorun.log"
+    check "bullseye: ... in Chinese first" grep -q "^此影片的啟動程式需要比這部電腦更新的 Linux 系統" "$work/autorun.log"
     check "bullseye: no loader error reaches the viewer" bash -c "! grep -q 'error while loading\|not found' '$work/autorun.log'"
     sed 's/^/    autorun.sh: /' "$work/autorun.log"
     leave
