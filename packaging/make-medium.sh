@@ -12,7 +12,7 @@
 #   --subsetter the build's font_subset tool, which writes the subset of the font that the
 #               first paint reads (wqy-microhei-subset.ttc, for the example's title)
 #   --plugins   Qt's plugin folder of the build
-#   OUT         the medium's folder; it is replaced
+#   OUT         the medium's folder; it is replaced once the new one is complete
 #
 # The medium holds, besides the example: Launcher (RPATH $ORIGIN/lib, which serves every library
 # and plugin), lib/ with every shared library the launcher and its Qt plugins need beyond the base
@@ -59,9 +59,10 @@ qt_plugins="platforms/libqxcb.so platforms/libqwayland-generic.so
 base=$(grep -v '^#' "$here/medium-base-libraries.txt" | awk 'NF { print $1 }')
 is_base() { grep -qxF "$1" <<<"$base"; }
 
-rm -rf "$out"
-staging=$out.new
-rm -rf "$staging"
+# Built beside the medium and swapped in at the end: a build that fails leaves the medium as it was.
+mkdir -p "$(dirname "$out")"
+staging=$(mktemp -d "$out.new.XXXXXX") && chmod 755 "$staging"
+trap 'rm -rf "$staging" "$staging.old"' EXIT
 mkdir -p "$staging/lib/plugins" "$staging/licenses" "$staging/System_Pack"
 
 # The launcher, stripped; its debug symbols stay in the build tree, linked by name.
@@ -215,4 +216,5 @@ done
 (cd "$staging" && find Launcher lib qt.conf "$(basename "$font")" -type f -print0 | sort -z |
     xargs -0 sha256sum | sha256sum | cut -d' ' -f1) > "$staging/lib/medium-id"
 
-mv "$staging" "$out"
+[ ! -e "$out" ] || mv -T "$out" "$staging.old"
+mv -T "$staging" "$out"

@@ -16,6 +16,7 @@
 
 #include <csignal>
 #include <fcntl.h>
+#include <pthread.h>
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/prctl.h>
@@ -484,6 +485,52 @@ private slots:
         QCOMPARE(WEXITSTATUS(status), 0);
         QCOMPARE(ShellErrorText(ShellResult::AccessDenied),
                  Text(u"The operating system denied access to the specified file."));
+    }
+
+    // A started program begins as one started from a terminal: every signal at its default and
+    // none blocked, whatever the launcher ignores (it ignores SIGXFSZ) or blocks. An ignored
+    // signal outlives exec, so a player would otherwise never stop at its own file-size limit.
+    void startedProgramHasDefaultSignals_data()
+    {
+        QTest::addColumn<int>("signal");
+        QTest::addColumn<bool>("blocked"); // else ignored
+        QTest::newRow("SIGXFSZ ignored, as the launcher does") << int(SIGXFSZ) << false;
+        QTest::newRow("SIGPIPE ignored") << int(SIGPIPE) << false;
+        QTest::newRow("SIGTERM ignored") << int(SIGTERM) << false;
+        QTest::newRow("SIGUSR1 blocked") << int(SIGUSR1) << true;
+        QTest::newRow("SIGINT blocked") << int(SIGINT) << true;
+    }
+
+    void startedProgramHasDefaultSignals()
+    {
+        QFETCH(int, signal);
+        QFETCH(bool, blocked);
+        // The shell reports its own state as it got it: a shell leaves the signals it was given
+        // as they are.
+        makeExecutable(player(), "#!/bin/sh\ngrep '^Sig\\(Ign\\|Blk\\):' /proc/$$/status > "
+                                 "\"$1.tmp\" && mv \"$1.tmp\" \"$1\"\n");
+        const QString out = folder->filePath("signals.txt");
+
+        struct sigaction before;
+        sigset_t maskBefore;
+        sigset_t one;
+        sigemptyset(&one);
+        sigaddset(&one, signal);
+        ::sigaction(signal, nullptr, &before);
+        ::pthread_sigmask(SIG_SETMASK, nullptr, &maskBefore);
+        if (blocked) {
+            ::pthread_sigmask(SIG_BLOCK, &one, nullptr);
+        } else {
+            ::signal(signal, SIG_IGN);
+        }
+        const int result = ShellOpen(toText(player()), toText(out), toText(folder->path()));
+        ::sigaction(signal, &before, nullptr);
+        ::pthread_sigmask(SIG_SETMASK, &maskBefore, nullptr);
+
+        QCOMPARE(result, ShellResult::Success);
+        QTRY_VERIFY(QFile::exists(out));
+        QCOMPARE(QString::fromLatin1(readBytes(out)),
+                 QStringLiteral("SigBlk:\t0000000000000000\nSigIgn:\t0000000000000000\n"));
     }
 
     // A started player keeps running when the launcher that started it ends.

@@ -20,8 +20,8 @@ ensure_packages() {
 # self-contained medium needs (Qt's Wayland plugins, patchelf, binutils' strip and objcopy, and
 # xorriso for the medium as an ISO 9660 image).
 BUILD_PACKAGES=(cmake make g++ pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev
-                libjpeg62-turbo-dev libglib2.0-dev libicu-dev fonts-wqy-microhei fonts-dejavu-core
-                qt6-wayland patchelf binutils xorriso)
+                libjpeg62-turbo-dev libglib2.0-dev libicu-dev libxcb1-dev fonts-wqy-microhei
+                fonts-dejavu-core qt6-wayland patchelf binutils xorriso)
 # What the tests read the launcher's files with besides: fontTools checks the font subset, and
 # fuseiso mounts the medium's disc image where the kernel has no ISO 9660 driver (also for
 # bench_medium --cold, whose Xlib floor needs Xft's headers).

@@ -9,8 +9,9 @@
 // modal dialog) goes on. Handlers themselves catch nothing.
 //
 // Qt's own code is built without exception support, so an error must never travel through it:
-// each handler is entered through guard() (at its connection, at the creation of a window, at
-// a control's paint). notify() catches whatever might still escape, as a last line.
+// each handler is entered through guard() (at its connection) or guarded() (at the creation of a
+// window). notify() catches whatever might still escape, as a last line; an error raised while a
+// widget paints is reported once the paint has finished.
 class LauncherApplication : public QApplication
 {
     Q_OBJECT

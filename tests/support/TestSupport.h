@@ -25,8 +25,12 @@ inline char* toString(const Text& text)
 } // namespace QTest
 
 // As root, file permissions stop nothing, so the tests that expect a refused write could not
-// fail the way a user's would. A test run by root carries on as an ordinary user, with a home and
-// a private runtime folder of its own.
+// fail the way a user's would. A test run by root carries on as an ordinary user.
+//
+// Every test gets a folder of its own in TMPDIR (or /tmp), which is its home, holds its private
+// runtime folder and is its TMPDIR, so whatever it makes lies there; the folder is removed when
+// the test ends, also when it crashes or is stopped. (A parent process waits for the test, removes
+// the folder and ends as the test did.)
 void becomeOrdinaryUser();
 
 // The bytes of a fixture of tests/data (compiled into the test, so it reads them whatever user

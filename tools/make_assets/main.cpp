@@ -521,7 +521,8 @@ int main(int argc, char** argv)
             ok = writeCoreBmp(drawStrip(QString::fromUtf8(strip.label), scale),
                               named(strip.file, scale)) && ok;
     ok = writeIco16(drawIcon(32), out.filePath("icon.ico")) && ok;
-    for (int size : {16, 32, 48, 64, 128, 256})
+    // The sizes the launcher gives its window (main.cpp); the Windows icon is icon.ico.
+    for (int size : {32, 64})
         ok = drawIcon(size).save(out.filePath(QStringLiteral("icon-%1.png").arg(size)), "PNG") && ok;
     ok = drawDemoCover().save(QDir(QString::fromLocal8Bit(argv[2])).filePath("cover.jpg"), "JPEG", 90) && ok;
     if (!ok) {

@@ -12,10 +12,13 @@
 #include "ProgramFolder.h"
 #include "QtText.h"
 #include "ShellOpen.h"
+#include "SystemMove.h"
 #include "WindowShape.h"
 
 #include <QTimer>
 #include <QWindow>
+
+#include <utility>
 
 // The pictures are compiled into the forms library; a static library must register them itself.
 static void registerPictures()
@@ -75,7 +78,7 @@ TForm1::TForm1(QWidget* parent)
     connect(ui->IniEdit, &QAbstractButton::clicked, this, guard(this, &TForm1::BitBtn2Click));
     connect(ui->Image2, &PictureBox::mousePressed, this, guard(this, &TForm1::Image2MouseDown));
     connect(ui->Image2, &PictureBox::mouseMoved, this, &TForm1::followDrag);
-    connect(ui->Image2, &PictureBox::mouseReleased, this, [this] { FDragOffset.reset(); });
+    connect(ui->Image2, &PictureBox::mouseReleased, this, &TForm1::endDrag);
     connect(Timer1, &QTimer::timeout, this, guard(this, &TForm1::Timer1Timer));
 
     applyShapes();
@@ -291,15 +294,27 @@ void TForm1::Image2MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers, QPoi
         return;
     // The window system moves the window as if its caption were dragged; where it cannot, the
     // window follows the mouse until the button is released.
-    if (windowHandle() && windowHandle()->startSystemMove())
-        return;
-    FDragOffset = ui->Image2->mapTo(this, position);
+    FSystemMove = windowHandle() && windowHandle()->startSystemMove();
+    if (!FSystemMove)
+        FDragOffset = ui->Image2->mapTo(this, position);
 }
 
 void TForm1::followDrag(QPoint globalPosition)
 {
     if (FDragOffset)
         move(globalPosition - *FDragOffset);
+}
+
+void TForm1::endDrag(Qt::MouseButton button)
+{
+    if (button != Qt::LeftButton)
+        return;
+    FDragOffset.reset();
+    // A window system that moves the window keeps the pointer, and the release never comes
+    // here. It came: the press ended before the window system took the move (a quick tap), and
+    // a move taken now would follow the pointer with no button held.
+    if (std::exchange(FSystemMove, false))
+        cancelSystemMove(windowHandle());
 }
 
 void TForm1::Timer1Timer()

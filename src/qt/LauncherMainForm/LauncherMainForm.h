@@ -63,6 +63,7 @@ private:
     void applyShapes();
     void setTitle(const QString& title);
     void followDrag(QPoint globalPosition);
+    void endDrag(Qt::MouseButton button);
 
     std::unique_ptr<Ui::TForm1> ui;
     QTimer* Timer1;
@@ -76,6 +77,8 @@ private:
     // Where the mouse holds the window while it is moved by hand (when the window system does not
     // move it itself).
     std::optional<QPoint> FDragOffset;
+    // The window system was asked to move the window on the last press.
+    bool FSystemMove = false;
 
     // When each action last started its program, indexed by the action's number.
     std::array<QElapsedTimer, 5> FLastStart;
