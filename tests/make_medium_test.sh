@@ -3,10 +3,10 @@
 # at the end, so a build that fails, or is stopped, leaves the earlier medium whole, and no build
 # leaves anything beside it.
 #
-#   make_medium_test.sh <source folder> <build folder> <font file> <Qt plugin folder>
+#   make_medium_test.sh <source folder> <build folder> <font file> <Qt plugin folder> <subsetter>
 set -uo pipefail
 source "$(dirname "$0")/checks.sh"
-source=$1 build=$2 font=$3 plugins=$4
+source=$1 build=$2 font=$3 plugins=$4 subsetter=$5
 scratch_space
 
 make_medium() { # make_medium <font> <out>: makes the medium from the build's launcher
@@ -15,7 +15,7 @@ make_medium() { # make_medium <font> <out>: makes the medium from the build's la
 }
 exec_make_medium() { # the same in this process, so that it can be started in the background
     exec bash "$source/packaging/make-medium.sh" --launcher "$build/Launcher" \
-        --example "$source/demo" --font "$1" --plugins "$plugins" "$2"
+        --example "$source/demo" --font "$1" --subsetter "$subsetter" --plugins "$plugins" "$2"
 }
 listing() { (cd "$1" && find . -printf '%p %s %m\n' | sort && find . -type f -exec sha256sum {} + | sort); }
 beside() { find "$work/disc" -mindepth 1 -maxdepth 1 ! -name medium; } # what lies beside the medium
