@@ -2,13 +2,15 @@
 # Lays out a self-contained medium: a folder to copy to the root of a disc or stick, whose
 # launcher starts on Linux desktops that have none of the build's packages.
 #
-#   make-medium.sh --launcher FILE --example DIR --font FILE --plugins DIR [--debug FILE] OUT
+#   make-medium.sh --launcher FILE --example DIR --font FILE --plugins DIR [--debug FILE]
+#                  [--translation FILE] OUT
 #
 #   --launcher  the built launcher; the medium gets a stripped copy
 #   --debug     where to keep its debug symbols (beside the build, never on the medium)
 #   --example   a folder with Launcher.ini, its cover and System_Pack/, copied as the example
 #   --font      the window font file (wqy-microhei.ttc)
 #   --plugins   Qt's plugin folder of the build
+#   --translation  Qt's Traditional Chinese translation (qtbase_zh_TW.qm), put in translations/
 #   OUT         the medium's folder; it is replaced
 #
 # The medium holds, besides the example: Launcher (RUNPATH $ORIGIN/lib), lib/ with every shared
@@ -20,7 +22,7 @@
 # Needs: readelf, objcopy and strip (binutils), patchelf, and dpkg-query for the licence texts.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-launcher="" debug="" example="" font="" plugins="" out=""
+launcher="" debug="" example="" font="" plugins="" translation="" out=""
 while [ $# -gt 0 ]; do
     case $1 in
         --launcher) launcher=$2; shift 2 ;;
@@ -28,12 +30,13 @@ while [ $# -gt 0 ]; do
         --example) example=$2; shift 2 ;;
         --font) font=$2; shift 2 ;;
         --plugins) plugins=$2; shift 2 ;;
+        --translation) translation=$2; shift 2 ;;
         -*) echo "make-medium.sh: unknown option $1" >&2; exit 2 ;;
         *) out=$1; shift ;;
     esac
 done
 if [ -z "$launcher" ] || [ -z "$example" ] || [ -z "$font" ] || [ -z "$plugins" ] || [ -z "$out" ]; then
-    sed -n '5,6p' "$0" | sed 's/^# *//' >&2
+    sed -n '5,7p' "$0" | sed 's/^# *//' >&2
     exit 2
 fi
 for tool in readelf objcopy strip patchelf; do
@@ -118,6 +121,11 @@ done
 printf '[Paths]\nPrefix=.\nPlugins=lib/plugins\n' > "$staging/qt.conf"
 
 cp "$font" "$staging/$(basename "$font")"
+# Qt's own texts (the file dialog's, the message boxes' buttons) in the windows' language.
+if [ -n "$translation" ]; then
+    mkdir -p "$staging/translations"
+    cp "$translation" "$staging/translations/"
+fi
 cp "$example/Launcher.ini" "$example/cover.jpg" "$staging/"
 cp "$example/System_Pack/systempack.exe" "$staging/System_Pack/"
 chmod 755 "$staging/System_Pack/systempack.exe"
@@ -158,6 +166,8 @@ shipped=()  # pairs: name on the medium, file on this machine
 for name in $(printf '%s\n' "${!copied[@]}" | sort); do shipped+=("lib/$name" "$(readlink -f "${copied[$name]}")"); done
 for plugin in $qt_plugins; do shipped+=("lib/plugins/$plugin" "$(readlink -f "$plugins/$plugin")"); done
 shipped+=("$(basename "$font")" "$(readlink -f "$font")")
+[ -n "$translation" ] &&
+    shipped+=("translations/$(basename "$translation")" "$(readlink -f "$translation")")
 declare -A owner=()
 paths=()
 for ((i = 1; i < ${#shipped[@]}; i += 2)); do paths+=("${shipped[i]}" "${shipped[i]#/usr}"); done

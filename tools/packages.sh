@@ -16,11 +16,12 @@ ensure_packages() {
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 }
 
-# What building the launcher needs, the font file that ships with it, and what laying out the
-# self-contained medium needs (Qt's Wayland plugins, patchelf, binutils' strip and objcopy).
+# What building the launcher needs, the font file and Qt's Chinese translation that ship with it,
+# and what laying out the self-contained medium needs (Qt's Wayland plugins, the Fcitx 5 input
+# method plugin, patchelf, binutils' strip and objcopy).
 BUILD_PACKAGES=(cmake make g++ pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev
                 libjpeg62-turbo-dev libglib2.0-dev libicu-dev fonts-wqy-microhei fonts-dejavu-core
-                qt6-wayland patchelf binutils)
+                qt6-translations-l10n qt6-wayland fcitx5-frontend-qt6 patchelf binutils)
 # What showing it on a virtual display and looking at it needs, and the Wayland compositor and Qt's
 # Wayland plugin it is also shown with.
 DISPLAY_PACKAGES=(xvfb xauth x11-utils xdotool imagemagick openbox desktop-file-utils strace
