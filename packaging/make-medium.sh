@@ -127,6 +127,8 @@ if [ -n "$translation" ]; then
     cp "$translation" "$staging/translations/"
 fi
 cp "$example/Launcher.ini" "$example/cover.jpg" "$staging/"
+# The example's movie, where it has one, so that its buttons play something.
+[ -f "$example/movie.avi" ] && cp "$example/movie.avi" "$staging/"
 cp "$example/System_Pack/systempack.exe" "$staging/System_Pack/"
 chmod 755 "$staging/System_Pack/systempack.exe"
 cp "$here/autorun.sh" "$staging/autorun.sh"
