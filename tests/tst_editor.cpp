@@ -711,6 +711,7 @@ private slots:
         QCOMPARE(LauncherApplication::qtTranslationLoaded(),
                  QCoreApplication::applicationDirPath() + "/translations/qtbase_zh_TW.qm");
         writeBytes(path("movie.avi"), QByteArray(78336, 'x'));
+        QVERIFY(QDir(folder->path()).mkdir("Extras"));
         const QDateTime modified(QDate(2026, 1, 15), QTime(12, 34));
         {
             QFile movie(path("movie.avi"));
@@ -723,6 +724,7 @@ private slots:
         QStringList texts;
         QStringList headings;
         QStringList cells;
+        QString folderType;
         QList<int> cutColumns;
         QTimer::singleShot(0, [&] {
             auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
@@ -746,6 +748,8 @@ private slots:
                     const QModelIndex index = model->index(row, 0, list->rootIndex());
                     if (index.data().toString() == "movie.avi")
                         movie = index;
+                    if (index.data().toString() == "Extras")
+                        folderType = index.siblingAtColumn(2).data().toString();
                 }
                 return movie.isValid();
             });
@@ -771,7 +775,36 @@ private slots:
         QCOMPARE(texts, (QStringList{"尋找於：", "檔名(&N)：", "檔案型態：", "開啟(&O)", "取消"}));
         QCOMPARE(headings, (QStringList{"名稱", "大小", "型態", "修改日期"}));
         QCOMPARE(cells, (QStringList{"movie.avi", "76.5 kB", "AVI 視訊", "2026/1/15 下午 12:34"}));
+        QCOMPARE(folderType, QStringLiteral("資料夾"));
         QCOMPARE(cutColumns, QList<int>());
+    }
+
+    // The file dialog's sizes and times, whatever the system's language.
+    void fileDialogValues_data()
+    {
+        QTest::addColumn<qint64>("bytes");
+        QTest::addColumn<QDateTime>("time");
+        QTest::addColumn<QString>("size");
+        QTest::addColumn<QString>("shownTime");
+        QTest::newRow("small file, morning")
+            << qint64(148) << QDateTime(QDate(2026, 1, 5), QTime(9, 5)) << "148 位元組"
+            << "2026/1/5 上午 9:05";
+        QTest::newRow("kilobytes, afternoon")
+            << qint64(78336) << QDateTime(QDate(2026, 12, 15), QTime(15, 43)) << "76.5 kB"
+            << "2026/12/15 下午 3:43";
+        QTest::newRow("megabytes, noon")
+            << qint64(17721344) << QDateTime(QDate(2026, 1, 15), QTime(12, 34)) << "16.9 MB"
+            << "2026/1/15 下午 12:34";
+    }
+
+    void fileDialogValues()
+    {
+        QFETCH(qint64, bytes);
+        QFETCH(QDateTime, time);
+        QFETCH(QString, size);
+        QFETCH(QString, shownTime);
+        QCOMPARE(OpenDialog::shownSize(bytes), size);
+        QCOMPARE(OpenDialog::shownTime(time), shownTime);
     }
 
     // The editor button opens the dialog modally and deletes it when it closes.

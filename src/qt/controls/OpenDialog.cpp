@@ -42,18 +42,25 @@ public:
         invalidateFilter();
     }
 
-    // Times and sizes in the interface's language, not the system's: Qt's model formats them with
-    // the system's locale, whose Traditional Chinese time pattern holds a day period Qt 6.4 cannot
-    // write (a stray "B").
+    // Times, sizes and folders in the interface's language, not the system's: Qt's model formats
+    // times with the system's locale, whose Traditional Chinese time pattern holds a day period
+    // Qt 6.4 cannot write (a stray "B"), and its translation lacks the word for a folder.
     QVariant data(const QModelIndex& index, int role) const override
     {
         const auto* files = qobject_cast<const QFileSystemModel*>(sourceModel());
-        if (role != Qt::DisplayRole || !files || (index.column() != 1 && index.column() != 3))
+        if (role != Qt::DisplayRole || !files || index.column() < 1 || index.column() > 3)
             return QSortFilterProxyModel::data(index, role);
         const QModelIndex source = mapToSource(index);
-        if (index.column() == 3)
+        switch (index.column()) {
+        case 1:
+            return files->isDir(source) ? QString() : OpenDialog::shownSize(files->size(source));
+        case 2:
+            if (files->isDir(source))
+                return QStringLiteral("資料夾");
+            return QSortFilterProxyModel::data(index, role);
+        default:
             return OpenDialog::shownTime(files->lastModified(source));
-        return files->isDir(source) ? QString() : OpenDialog::shownSize(files->size(source));
+        }
     }
 
 protected:
@@ -154,6 +161,9 @@ QString OpenDialog::shownTime(const QDateTime& time)
 
 QString OpenDialog::shownSize(qint64 bytes)
 {
+    // Qt writes "byte" below a kilobyte, whatever the language.
+    if (bytes < 1024)
+        return QStringLiteral("%1 位元組").arg(bytes);
     return interfaceLocale().formattedDataSize(bytes, 1, QLocale::DataSizeTraditionalFormat);
 }
 

@@ -54,7 +54,8 @@ public:
                                  const QString& defaultExt);
 
     // How the dialog's list shows a file's time and size: whole, in the interface's language
-    // (Traditional Chinese), whatever the system's locale, as "2026/1/15 下午 12:34" and "76.5 kB".
+    // (Traditional Chinese), whatever the system's locale, as "2026/1/15 下午 12:34", "76.5 kB"
+    // and "148 位元組".
     static QString shownTime(const QDateTime& time);
     static QString shownSize(qint64 bytes);
 
