@@ -175,6 +175,35 @@ xdotool mousemove 500 200 mousedown 3 mousemove 560 260 mouseup 3
 sleep 0.3
 check "a right-button drag does not move it" test "$(geometry "$window")" = "300 180 582 496"
 
+# --- The ▶ of the bottom bar ------------------------------------------------------------
+# A click on it plays with the first enabled player (PowerDVD, whose program the editor set to
+# gdivx.sh above), as that button does; a press on it that moves drags the window and plays
+# nothing. The window is left where it was.
+read -r px py _ _ <<<"$(geometry "$window")"
+sleep 1.1 # past the double-click guard of PowerDVD's last start
+rm -f "$folder/gdivx.sh.out"
+click_at $((px + 44)) $((py + 466))
+check "a click on the ▶ starts the first enabled player" wait_for "$folder/gdivx.sh.out"
+check "... with the list file, as PowerDVD's button does" \
+    test "$(sed -n 3p "$folder/gdivx.sh.out")" = "$work/runtime/Divx.m3u"
+sleep 1.1
+rm -f "$folder/gdivx.sh.out"
+play_drag() { # play_drag <dx> <dy>: presses on the ▶ where the window is, moves by dx, dy, releases
+    local x y
+    read -r x y _ _ <<<"$(geometry "$window")"
+    xdotool mousemove $((x + 44)) $((y + 466)) mousedown 1 \
+        mousemove $((x + 44 + $1 / 4)) $((y + 466 + $2 / 4)) mousemove $((x + 44 + $1)) $((y + 466 + $2)) \
+        mouseup 1
+    sleep 0.3
+}
+play_drag 60 -30
+check "a press on the ▶ that moves drags the window" \
+    test "$(geometry "$window")" = "$((px + 60)) $((py - 30)) 582 496"
+play_drag -60 30
+check "... back again" test "$(geometry "$window")" = "$px $py 582 496"
+sleep 0.5
+check "... and plays nothing" test ! -e "$folder/gdivx.sh.out"
+
 # Closing.
 click_at $((300 + 560)) $((180 + 24))
 wait_for_exit "$launcher_pid"
