@@ -47,12 +47,15 @@ done
 # (the xdg-shell protocol, decorations drawn by the client where the compositor draws none, and
 # the EGL buffer integration: without one, Qt's Wayland plugin draws no decorations at all, so the
 # editor and message boxes would have no title bar), and the input methods (compose keys, and IBus
-# for typing Chinese into the editor).
+# and Fcitx 5 for typing Chinese into the editor; the Fcitx 5 plugin is built against this exact
+# Qt version, Debian's fcitx5-frontend-qt6 for qt6-base 6.4.2, so the build's copy is the one that
+# matches the medium's Qt).
 qt_plugins="platforms/libqxcb.so platforms/libqwayland-generic.so
     wayland-shell-integration/libxdg-shell.so wayland-decoration-client/libbradient.so
     wayland-graphics-integration-client/libqt-plugin-wayland-egl.so
     platforminputcontexts/libcomposeplatforminputcontextplugin.so
-    platforminputcontexts/libibusplatforminputcontextplugin.so"
+    platforminputcontexts/libibusplatforminputcontextplugin.so
+    platforminputcontexts/libfcitx5platforminputcontextplugin.so"
 
 base=$(grep -v '^#' "$here/medium-base-libraries.txt" | awk 'NF { print $1 }')
 is_base() { grep -qxF "$1" <<<"$base"; }

@@ -29,6 +29,9 @@ DISPLAY_PACKAGES=(xvfb xauth x11-utils xdotool imagemagick openbox desktop-file-
 # What reading the launcher through the accessibility bus needs, as a screen reader does: a
 # private session bus, the accessibility bus with its registry, and the Python client library.
 ACCESSIBILITY_PACKAGES=(dbus-daemon at-spi2-core python3-pyatspi)
+# What typing Chinese into the editor through an input method is tested with: the Fcitx 5 and IBus
+# daemons with their Zhuyin (Chewing) engines.
+INPUT_METHOD_PACKAGES=(fcitx5 fcitx5-chewing ibus ibus-chewing)
 # What the test of the medium on viewers' minimal systems needs: mmdebstrap builds them.
 VIEWER_TEST_PACKAGES=(mmdebstrap)
 # What the fuzz targets are built with: clang and its libFuzzer runtime.
