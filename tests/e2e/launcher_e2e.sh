@@ -244,6 +244,24 @@ sleep 1
 screenshot "$work/demo-editor.png"
 check "the demo's pictures are taken" bash -c "[ -n '$demo_editor' ] &&
     convert '$work/demo-editor.png' -crop 445x547+365+109 +repage '$artefacts/demo-editor.png'"
+
+# --- The demo's movie ---------------------------------------------------------------------
+# The demo leaves its players to the system: its buttons open the movie it ships with the desktop's
+# player for it, here one that records what it was asked to open.
+click_at $((365 + 312 + 64)) $((109 + 511 + 12)) # 放棄: the editor closes
+mkdir -p "$work/home/.local/share/applications" "$work/home/.config"
+printf '%s\n' "$recorder" > "$work/desktop-player.sh"
+chmod +x "$work/desktop-player.sh"
+printf '[Desktop Entry]\nType=Application\nName=Recorder\nExec=%s %%f\nMimeType=video/x-msvideo;\n' \
+    "$work/desktop-player.sh" > "$work/home/.local/share/applications/recorder.desktop"
+printf '[Default Applications]\nvideo/x-msvideo=recorder.desktop\n' > "$work/home/.config/mimeapps.list"
+sleep 0.5
+click_at $((200 + 454)) $((130 + 128))
+check "the demo ships a movie" test -s "$work/demo/movie.avi"
+check "the demo's Global DivX button opens it with the desktop's player" \
+    wait_for "$work/desktop-player.sh.out"
+check "... which is given the movie" \
+    test "$(sed -n 3p "$work/desktop-player.sh.out" 2>/dev/null)" = "$work/demo/movie.avi"
 kill "$launcher_pid" 2>/dev/null
 wait "$launcher_pid" 2>/dev/null
 
