@@ -283,6 +283,24 @@ sleep 0.3
 read -r nx ny _ _ <<<"$(geometry "$window")"
 check "dragging with a window manager moves the window ($wx,$wy -> $nx,$ny)" \
     test "$((nx - wx)) $((ny - wy))" = "80 50"
+
+# --- The ▶ with a window manager -------------------------------------------------------
+# Its drag is handed to the window manager once the pointer has moved, so the window follows the
+# pointer from there on.
+rm -f "$folder"/*.sh.out
+xdotool mousemove $((nx + 44)) $((ny + 466)) mousedown 1
+sleep 0.2
+xdotool mousemove $((nx + 64)) $((ny + 476))
+sleep 0.2
+xdotool mousemove $((nx + 104)) $((ny + 496))
+sleep 0.2
+xdotool mouseup 1
+sleep 0.3
+read -r mx my _ _ <<<"$(geometry "$window")"
+check "a press on the ▶ that moves drags the window with a window manager ($nx,$ny -> $mx,$my)" \
+    test "$((mx - nx)) $((my - ny))" = "40 20"
+sleep 0.5
+check "... and plays nothing" bash -c "! ls '$folder'/*.sh.out >/dev/null 2>&1"
 kill "$launcher_pid" 2>/dev/null
 
 finish
