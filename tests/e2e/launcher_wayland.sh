@@ -227,18 +227,24 @@ sleep 0.5
 shoot "$work/editor.png"
 convert "$work/editor.png" "$artefacts/wayland-editor.png"
 xdotool key Tab Tab Tab Tab Tab Tab Return
-check "the editor saves and closes" wait_count closed 1
+# These settings have no movie and a player that is not there: the editor asks before it saves,
+# over itself; Tab leads from "返回" to "儲存".
+check "the editor asks before saving settings that will not work" wait_count toplevels 3
+check "the question belongs to the editor" wait_count parented 2
+sleep 0.5
+xdotool key Tab Return
+check "the editor saves and closes" wait_count closed 2
 check "what it saved is every key" grep -q '^GDivX_Path=' "$folder/Launcher.ini"
 
 # A player that cannot be started: its message box opens over the launcher.
 xdotool mousemove $((wx + 454)) $((wy + 176)) click 1
-check "a failed launch opens a message box" wait_count toplevels 3
-check "the message box belongs to the launcher window" wait_count parented 2
+check "a failed launch opens a message box" wait_count toplevels 4
+check "the message box belongs to the launcher window" wait_count parented 3
 sleep 0.5
 shoot "$work/message.png"
 convert "$work/message.png" "$artefacts/wayland-message.png"
 xdotool key Return
-check "Enter closes it" wait_count closed 2
+check "Enter closes it" wait_count closed 3
 
 # Closing.
 xdotool mousemove $((wx + 560)) $((wy + 24)) click 1
