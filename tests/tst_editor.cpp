@@ -779,6 +779,39 @@ private slots:
         QCOMPARE(cutColumns, QList<int>());
     }
 
+    // In the real dialog, what the user typed tells a command from a file of the folder: a bare
+    // name that is no file there stays as typed; one that is, or a path, gives the file.
+    void realDialogTellsACommandFromAFile_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("a command") << "no-such-player-here" << "no-such-player-here";
+        QTest::newRow("a program of the folder") << "play.sh" << "./play.sh";
+        QTest::newRow("a path") << "@/later" << "./later";
+    }
+
+    void realDialogTellsACommandFromAFile()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, shown);
+        writeBytes(path("play.sh"), "#!/bin/sh\n");
+        ::chmod(QFile::encodeName(path("play.sh")).constData(), 0755);
+        typed.replace(u'@', folder->path());
+        TForm1 launcher;
+        TForm2 editor(&launcher);
+        editor.show();
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            if (auto* name = dialog->findChild<QLineEdit*>("fileNameEdit"))
+                name->setText(typed);
+            static_cast<QDialog*>(dialog)->accept(); // the dialog's own, as its Open button does
+        });
+        control<QPushButton>(&editor, "WMP_Btn")->click();
+        QCOMPARE(text(&editor, "WMP_FP"), shown);
+    }
+
     // The file dialog's sizes and times, whatever the system's language.
     void fileDialogValues_data()
     {
