@@ -245,11 +245,15 @@ private slots:
         answer.replace(u'@', folder->path());
         TForm1 launcher;
         TForm2 editor(&launcher);
+        MessageRecorder messages;
         OpenDialog::setNextAnswer(answer);
         control<QPushButton>(&editor, button.constData())->click();
         QCOMPARE(text(&editor, target.constData()), shown);
+        // A command is looked for at once, and the publisher told what was found.
+        const bool command = target.endsWith("_FP") && !shown.contains(u'/');
+        QCOMPARE(messages.texts(),
+                 command ? QStringList{toQString(commandNote(toText(shown)))} : QStringList());
         // Stored as shown (a program picked as a cover is no picture: that is said after saving).
-        MessageRecorder messages;
         control<QPushButton>(&editor, "SaveBtn")->click();
         const QByteArray key = target == "CoverPic"    ? "CoverPic"
                                : target == "MoviePath" ? "MoviePath"
@@ -800,6 +804,7 @@ private slots:
         TForm1 launcher;
         TForm2 editor(&launcher);
         editor.show();
+        MessageRecorder messages; // what a command is, and whether it was found
         QTimer::singleShot(0, [&] {
             auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
             if (!dialog)
@@ -810,6 +815,7 @@ private slots:
         });
         control<QPushButton>(&editor, "WMP_Btn")->click();
         QCOMPARE(text(&editor, "WMP_FP"), shown);
+        QCOMPARE(messages.texts().size(), shown.contains(u'/') ? 0 : 1);
     }
 
     // The file dialog's sizes and times, whatever the system's language.

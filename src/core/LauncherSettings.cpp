@@ -223,6 +223,16 @@ Text shownSettingsPath(TextView programFolder, TextView path, bool isProgram, Sy
     return portableSettingsPath(programFolder, path, isProgram, system);
 }
 
+Text commandNote(TextView name)
+{
+    const Text found = findProgram(name);
+    Text note = u"「" + Text(name) +
+                u"」是一個指令：按下播放按鈕時，會在系統的程式路徑（PATH）中尋找它。\n";
+    note += found.empty() ? Text(u"這台電腦上找不到它。") : u"這台電腦上找到的是：" + found;
+    note += u"\n觀眾的電腦上也要裝有它才能播放。";
+    return note;
+}
+
 Text settingsWarnings(const LauncherSettings& edited, TextView programFolder, System system)
 {
     std::vector<Text> lines;

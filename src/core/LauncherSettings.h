@@ -89,6 +89,10 @@ Text settingsWarnings(const LauncherSettings& edited, TextView programFolder, Sy
 inline constexpr char16_t saveAnywayAnswer[] = u"儲存";
 inline constexpr char16_t backToEditingAnswer[] = u"返回";
 
+// What the editor says when a player is given by a bare name ("mpv"): that it is a command, looked
+// up on PATH when the player starts, and where this computer finds it, or that it does not.
+Text commandNote(TextView name);
+
 // A path as the editor shows it: relative to the program folder where it lies inside it, as it
 // is stored (see portableSettingsPath).
 Text shownSettingsPath(TextView programFolder, TextView path, bool isProgram, System system);

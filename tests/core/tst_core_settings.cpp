@@ -5,6 +5,7 @@
 #include "CoreTest.h"
 #include "LaunchCommands.h"
 #include "LauncherSettings.h"
+#include "ShellOpen.h"
 
 #include <filesystem>
 
@@ -235,4 +236,22 @@ CORE_CASE(playStartsTheFirstEnabledPlayer)
         const auto started = firstEnabledPlayer(row.powerDVD, row.gDivX, row.wmp);
         CHECK(started == row.started);
     }
+}
+
+// A player given by its bare name is a command: what the editor says of it.
+CORE_CASE(commandNoteSaysWhereTheCommandIsFound)
+{
+#ifdef _WIN32
+    const Text onPath = u"cmd.exe";
+#else
+    const Text onPath = u"sh";
+#endif
+    const Text lookedUp =
+        u8("」是一個指令：按下播放按鈕時，會在系統的程式路徑（PATH）中尋找它。\n");
+    const Text viewers = u8("\n觀眾的電腦上也要裝有它才能播放。");
+    CHECK_EQ(commandNote(u"no-such-player-here"),
+             u8("「no-such-player-here") + lookedUp + u8("這台電腦上找不到它。") + viewers);
+    CHECK_EQ(commandNote(onPath), u8("「") + onPath + lookedUp + u8("這台電腦上找到的是：") +
+                                      findProgram(onPath) + viewers);
+    CHECK(!findProgram(onPath).empty());
 }

@@ -77,8 +77,13 @@ void TForm2::browse(OpenDialog::Kind kind, const QString& defaultExt, QLineEdit*
     OpenDialog1->InitialDir = toQString(programFolder());
     OpenDialog1->DefaultExt = defaultExt;
     OpenDialog1->FileName = QString();
-    if (OpenDialog1->Execute(this))
-        target->setText(shown(toText(OpenDialog1->FileName), kind == OpenDialog::Kind::Program));
+    if (!OpenDialog1->Execute(this))
+        return;
+    target->setText(shown(toText(OpenDialog1->FileName), kind == OpenDialog::Kind::Program));
+    // A program given by its bare name is a command: the publisher learns whether this computer
+    // has it, and that a viewer's must have it too.
+    if (kind == OpenDialog::Kind::Program && !OpenDialog1->FileName.contains(u'/'))
+        showPlainMessage(toQString(commandNote(toText(OpenDialog1->FileName))));
 }
 
 void TForm2::CoverBrowseBtnClick()
