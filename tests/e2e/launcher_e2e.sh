@@ -204,6 +204,33 @@ check "... back again" test "$(geometry "$window")" = "$px $py 582 496"
 sleep 0.5
 check "... and plays nothing" test ! -e "$folder/gdivx.sh.out"
 
+# --- The editor asks before saving settings that will not work ------------------------------
+# A movie that is not there: "儲存" asks first (the question is kept as a picture), Escape answers
+# "返回", which writes nothing and leaves the editor open as it was.
+click_at $((300 + 454)) $((180 + 366))
+check "the editor opens again" test -n "$(window_named "INI 編輯器")"
+sleep 0.5
+xdotool mousemove $((365 + 200)) $((109 + 185)) click --repeat 3 1
+xdotool type --delay 20 "none.avi"
+cp "$folder/Launcher.ini" "$work/before-question.ini"
+click_at $((365 + 176 + 64)) $((109 + 511 + 12))
+question=""
+for _ in $(seq 100); do
+    question=$(xdotool search --name '^Launcher$' 2>/dev/null | head -n 1)
+    [ -n "$question" ] && break
+    sleep 0.05
+done
+check "saving a movie that is not there asks first" test -n "$question"
+sleep 0.5
+screenshot "$work/question.png"
+convert "$work/question.png" -crop 1024x768+0+0 +repage "$artefacts/e2e-question.png"
+xdotool key Escape
+sleep 0.5
+check "... going back writes nothing" cmp -s "$folder/Launcher.ini" "$work/before-question.ini"
+check "... and leaves the editor open" test -n "$(window_named "INI 編輯器" 10)"
+click_at $((365 + 312 + 64)) $((109 + 511 + 12)) # 放棄
+sleep 0.3
+
 # Closing.
 click_at $((300 + 560)) $((180 + 24))
 wait_for_exit "$launcher_pid"
