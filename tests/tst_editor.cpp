@@ -789,9 +789,12 @@ private slots:
     {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("a command") << "no-such-player-here" << "no-such-player-here";
-        QTest::newRow("a program of the folder") << "play.sh" << "./play.sh";
-        QTest::newRow("a path") << "@/later" << "./later";
+        QTest::newRow("a command") << "no-such-player-here"
+                                   << "no-such-player-here";
+        QTest::newRow("a program of the folder") << "play.sh"
+                                                 << "./play.sh";
+        QTest::newRow("a path") << "@/later"
+                                << "./later";
     }
 
     void realDialogTellsACommandFromAFile()

@@ -1,6 +1,6 @@
-// Draws every picture the launcher ships with, and the demo's cover and movie, from code, and writes
-// them into folders (assets/ and demo/ of the source tree). The output is the same on every run, so
-// the committed files can be checked against a fresh run.
+// Draws every picture the launcher ships with, and the demo's cover and movie, from code, and
+// writes them into folders (assets/ and demo/ of the source tree). The output is the same on every
+// run, so the committed files can be checked against a fresh run.
 //
 //   make_assets <assets folder> <demo folder>
 
