@@ -16,6 +16,7 @@
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLibraryInfo>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -714,6 +715,10 @@ private slots:
         // Beside the test program, as it lies beside the launcher on the medium.
         QCOMPARE(LauncherApplication::qtTranslationLoaded(),
                  QCoreApplication::applicationDirPath() + "/translations/qtbase_zh_TW.qm");
+        // Without it there, the system's copy.
+        const QStringList folders = LauncherApplication::qtTranslationFolders();
+        QCOMPARE(folders.value(0), QCoreApplication::applicationDirPath() + "/translations");
+        QVERIFY(folders.contains(QLibraryInfo::path(QLibraryInfo::TranslationsPath)));
         writeBytes(path("movie.avi"), QByteArray(78336, 'x'));
         QVERIFY(QDir(folder->path()).mkdir("Extras"));
         const QDateTime modified(QDate(2026, 1, 15), QTime(12, 34));

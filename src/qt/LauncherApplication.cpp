@@ -29,9 +29,8 @@ QString currentErrorMessage()
         return QStringLiteral("Unknown error");
     }
 }
-} // namespace
 
-namespace {
+// The file Qt's translation was loaded from.
 QString& loadedTranslation()
 {
     static QString file;
