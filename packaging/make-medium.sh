@@ -3,7 +3,7 @@
 # launcher starts on Linux desktops that have none of the build's packages.
 #
 #   make-medium.sh --launcher FILE --example DIR --font FILE --subsetter FILE --plugins DIR
-#                  [--debug FILE] OUT
+#                  [--debug FILE] [--translation FILE] OUT
 #
 #   --launcher  the built launcher; the medium gets a stripped copy
 #   --debug     where to keep its debug symbols (beside the build, never on the medium)
@@ -12,6 +12,7 @@
 #   --subsetter the build's font_subset tool, which writes the subset of the font that the
 #               first paint reads (wqy-microhei-subset.ttc, for the example's title)
 #   --plugins   Qt's plugin folder of the build
+#   --translation  Qt's Traditional Chinese translation (qtbase_zh_TW.qm), put in translations/
 #   OUT         the medium's folder; it is replaced once the new one is complete
 #
 # The medium holds, besides the example: Launcher (RPATH $ORIGIN/lib, which serves every library
@@ -23,7 +24,7 @@
 # Needs: readelf, objcopy and strip (binutils), patchelf, and dpkg-query for the licence texts.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-launcher="" debug="" example="" font="" subsetter="" plugins="" out=""
+launcher="" debug="" example="" font="" subsetter="" plugins="" translation="" out=""
 while [ $# -gt 0 ]; do
     case $1 in
         --launcher) launcher=$2; shift 2 ;;
@@ -32,6 +33,7 @@ while [ $# -gt 0 ]; do
         --font) font=$2; shift 2 ;;
         --subsetter) subsetter=$2; shift 2 ;;
         --plugins) plugins=$2; shift 2 ;;
+        --translation) translation=$2; shift 2 ;;
         -*) echo "make-medium.sh: unknown option $1" >&2; exit 2 ;;
         *) out=$1; shift ;;
     esac
@@ -49,12 +51,15 @@ done
 # (the xdg-shell protocol, decorations drawn by the client where the compositor draws none, and
 # the EGL buffer integration: without one, Qt's Wayland plugin draws no decorations at all, so the
 # editor and message boxes would have no title bar), and the input methods (compose keys, and IBus
-# for typing Chinese into the editor).
+# and Fcitx 5 for typing Chinese into the editor; the Fcitx 5 plugin is built against this exact
+# Qt version, Debian's fcitx5-frontend-qt6 for qt6-base 6.4.2, so the build's copy is the one that
+# matches the medium's Qt).
 qt_plugins="platforms/libqxcb.so platforms/libqwayland-generic.so
     wayland-shell-integration/libxdg-shell.so wayland-decoration-client/libbradient.so
     wayland-graphics-integration-client/libqt-plugin-wayland-egl.so
     platforminputcontexts/libcomposeplatforminputcontextplugin.so
-    platforminputcontexts/libibusplatforminputcontextplugin.so"
+    platforminputcontexts/libibusplatforminputcontextplugin.so
+    platforminputcontexts/libfcitx5platforminputcontextplugin.so"
 
 base=$(grep -v '^#' "$here/medium-base-libraries.txt" | awk 'NF { print $1 }')
 is_base() { grep -qxF "$1" <<<"$base"; }
@@ -133,7 +138,14 @@ done
 printf '[Paths]\nPrefix=.\nPlugins=lib/plugins\n' > "$staging/qt.conf"
 
 cp "$font" "$staging/$(basename "$font")"
+# Qt's own texts (the file dialog's, the message boxes' buttons) in the windows' language.
+if [ -n "$translation" ]; then
+    mkdir -p "$staging/translations"
+    cp "$translation" "$staging/translations/"
+fi
 cp "$example/Launcher.ini" "$example/cover.jpg" "$staging/"
+# The example's movie, where it has one, so that its buttons play something.
+[ -f "$example/movie.avi" ] && cp "$example/movie.avi" "$staging/"
 cp "$example/System_Pack/systempack.exe" "$staging/System_Pack/"
 chmod 755 "$staging/System_Pack/systempack.exe"
 cp "$here/autorun.sh" "$staging/autorun.sh"
@@ -178,6 +190,8 @@ shipped=()  # pairs: name on the medium, file on this machine
 for name in $(printf '%s\n' "${!copied[@]}" | sort); do shipped+=("lib/$name" "$(readlink -f "${copied[$name]}")"); done
 for plugin in $qt_plugins; do shipped+=("lib/plugins/$plugin" "$(readlink -f "$plugins/$plugin")"); done
 shipped+=("$(basename "$font")" "$(readlink -f "$font")")
+[ -n "$translation" ] &&
+    shipped+=("translations/$(basename "$translation")" "$(readlink -f "$translation")")
 declare -A owner=()
 paths=()
 for ((i = 1; i < ${#shipped[@]}; i += 2)); do paths+=("${shipped[i]}" "${shipped[i]#/usr}"); done

@@ -5,7 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 source tools/packages.sh
 ensure_packages "${BUILD_PACKAGES[@]}" "${DISPLAY_PACKAGES[@]}" "${ACCESSIBILITY_PACKAGES[@]}" \
-    "${VIEWER_TEST_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
+    "${INPUT_METHOD_PACKAGES[@]}" "${VIEWER_TEST_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
 jobs=$(nproc)
 
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLAUNCHER_WERROR=ON >/dev/null

@@ -232,17 +232,23 @@ check "the editor has a title bar" grep -q -E 'set_window_geometry\(0, 0, 4[5-9]
 wait_until --every 0.2 5 still "$work/editor.png"
 convert "$work/editor.png" "$artefacts/wayland-editor.png"
 xdotool key Tab Tab Tab Tab Tab Tab Return
-check "the editor saves and closes" wait_count closed 1
+# These settings have no movie and a player that is not there: the editor asks before it saves,
+# over itself; Tab leads from "返回" to "儲存".
+check "the editor asks before saving settings that will not work" wait_count toplevels 3
+check "the question belongs to the editor" wait_count parented 2
+wait_until --every 0.2 5 still "$work/question.png"
+xdotool key Tab Return
+check "the editor saves and closes" wait_count closed 2
 check "what it saved is every key" grep -q '^GDivX_Path=' "$folder/Launcher.ini"
 
 # A player that cannot be started: its message box opens over the launcher.
 xdotool mousemove $((wx + 454)) $((wy + 176)) click 1
-check "a failed launch opens a message box" wait_count toplevels 3
-check "the message box belongs to the launcher window" wait_count parented 2
+check "a failed launch opens a message box" wait_count toplevels 4
+check "the message box belongs to the launcher window" wait_count parented 3
 wait_until --every 0.2 5 still "$work/message.png"
 convert "$work/message.png" "$artefacts/wayland-message.png"
 xdotool key Return
-check "Enter closes it" wait_count closed 2
+check "Enter closes it" wait_count closed 3
 
 # Closing.
 xdotool mousemove $((wx + 560)) $((wy + 24)) click 1

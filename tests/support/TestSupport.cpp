@@ -182,3 +182,24 @@ QStringList MessageRecorder::firstLines() const
         all.append(message.text.section(u'\n', 0, 0));
     return all;
 }
+
+void answerQuestionsByDefault()
+{
+    setQuestionSink([](const QString&, const QString& text) {
+        qInfo("Answered \"go on\" to: %s", qPrintable(text));
+        return true;
+    });
+}
+
+QuestionRecorder::QuestionRecorder()
+{
+    setQuestionSink([this](const QString&, const QString& text) {
+        asked.append(text);
+        return answer;
+    });
+}
+
+QuestionRecorder::~QuestionRecorder()
+{
+    answerQuestionsByDefault();
+}

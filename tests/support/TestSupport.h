@@ -77,6 +77,21 @@ public:
     QStringList firstLines() const;
 };
 
+// Answers the questions the program asks (save settings that have warnings?) instead of a user,
+// with `answer`, and keeps the texts asked, while it lives. Outside of one, every test program
+// answers "go on" (as the program did before it asked), so that a question no test expects never
+// waits for a user.
+class QuestionRecorder
+{
+public:
+    QuestionRecorder();
+    ~QuestionRecorder();
+
+    bool answer = true;
+    QStringList asked;
+};
+void answerQuestionsByDefault();
+
 #define LAUNCHER_TEST_MAIN(TestClass)                                                              \
     int main(int argc, char** argv)                                                                \
     {                                                                                              \
@@ -84,6 +99,7 @@ public:
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))                                        \
             qputenv("QT_QPA_PLATFORM", "offscreen");                                               \
         LauncherApplication app(argc, argv);                                                       \
+        answerQuestionsByDefault();                                                                \
         TestClass test;                                                                            \
         return QTest::qExec(&test, argc, argv);                                                    \
     }

@@ -49,6 +49,7 @@ public:
     void WMPClick();
     void SystemPackClick();
     void BitBtn2Click();
+    void PlayBtnClick();
     void Image2MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, QPoint position);
     void Timer1Timer();
 
@@ -62,6 +63,7 @@ private:
     void applyAccessibility();
     void applyShapes();
     void setTitle(const QString& title);
+    void startMove(QPoint windowPosition);
     void followDrag(QPoint globalPosition);
     void endDrag(Qt::MouseButton button);
 
