@@ -4,9 +4,10 @@
 # leaves anything beside it.
 #
 #   make_medium_test.sh <source folder> <build folder> <font file> <Qt plugin folder> <subsetter>
+#                       <Qt's translation>
 set -uo pipefail
 source "$(dirname "$0")/checks.sh"
-source=$1 build=$2 font=$3 plugins=$4 subsetter=$5
+source=$1 build=$2 font=$3 plugins=$4 subsetter=$5 translation=$6
 scratch_space
 
 make_medium() { # make_medium <font> <out>: makes the medium from the build's launcher
@@ -15,7 +16,8 @@ make_medium() { # make_medium <font> <out>: makes the medium from the build's la
 }
 exec_make_medium() { # the same in this process, so that it can be started in the background
     exec bash "$source/packaging/make-medium.sh" --launcher "$build/Launcher" \
-        --example "$source/demo" --font "$1" --subsetter "$subsetter" --plugins "$plugins" "$2"
+        --example "$source/demo" --font "$1" --subsetter "$subsetter" \
+        --translation "$translation" --plugins "$plugins" "$2"
 }
 listing() { (cd "$1" && find . -printf '%p %s %m\n' | sort && find . -type f -exec sha256sum {} + | sort); }
 beside() { find "$work/disc" -mindepth 1 -maxdepth 1 ! -name medium; } # what lies beside the medium

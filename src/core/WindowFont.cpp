@@ -12,8 +12,8 @@ std::u32string_view windowCharacters()
             all += c;
         // The interface's own texts (the windows, the editor, its file dialogs), one character
         // each, sorted by code point.
-        all += U"…件位儲動可名啟器圖執套存安定封式影所播擇放有案棄檔瀏片用的程系統編置行裝要覽設輯"
-               U"選閉關：";
+        all += U"…件位儲元動可名啟器回圖執夾套存安定封式影所播擇放料有案棄檔瀏"
+               U"片用的程系組統編置行裝要覽設資輯返選閉關：";
         return all;
     }();
     return characters;

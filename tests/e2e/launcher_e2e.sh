@@ -224,13 +224,15 @@ check "a click on the skin leaves the window where it was" not_within 1.5 pointe
 # gdivx.sh above), as that button does; a press on it that moves drags the window and plays
 # nothing. The window is left where it was.
 read -r px py _ _ <<<"$(geometry "$window")"
-sleep 1.1 # past the double-click guard of PowerDVD's last start
+# A start within a second of the same player's last one is taken for a double click's second.
+past_double_click() { [ ! -e "$folder/gdivx.sh.out" ] || changed_ms_ago "$folder/gdivx.sh.out" 1100; }
+wait_until 3 past_double_click
 rm -f "$folder/gdivx.sh.out"
 click_at $((px + 44)) $((py + 466))
-check "a click on the ▶ starts the first enabled player" wait_for "$folder/gdivx.sh.out"
+check "a click on the ▶ starts the first enabled player" wait_until 5 test -e "$folder/gdivx.sh.out"
 check "... with the list file, as PowerDVD's button does" \
     test "$(sed -n 3p "$folder/gdivx.sh.out")" = "$work/runtime/Divx.m3u"
-sleep 1.1
+wait_until 3 past_double_click
 rm -f "$folder/gdivx.sh.out"
 play_drag() { # play_drag <dx> <dy>: presses on the ▶ where the window is, moves by dx, dy, releases
     local x y
@@ -238,42 +240,39 @@ play_drag() { # play_drag <dx> <dy>: presses on the ▶ where the window is, mov
     xdotool mousemove $((x + 44)) $((y + 466)) mousedown 1 \
         mousemove $((x + 44 + $1 / 4)) $((y + 466 + $2 / 4)) mousemove $((x + 44 + $1)) $((y + 466 + $2)) \
         mouseup 1
-    sleep 0.3
 }
 play_drag 60 -30
-check "a press on the ▶ that moves drags the window" \
-    test "$(geometry "$window")" = "$((px + 60)) $((py - 30)) 582 496"
+check "a press on the ▶ that moves drags the window" wait_until 3 at "$window" $((px + 60)) $((py - 30))
 play_drag -60 30
-check "... back again" test "$(geometry "$window")" = "$px $py 582 496"
-sleep 0.5
-check "... and plays nothing" test ! -e "$folder/gdivx.sh.out"
+check "... back again" wait_until 3 at "$window" "$px" "$py"
+check "... and plays nothing" not_within 1 test -e "$folder/gdivx.sh.out"
 
 # --- The editor asks before saving settings that will not work ------------------------------
 # A movie that is not there: "儲存" asks first (the question is kept as a picture), Escape answers
 # "返回", which writes nothing and leaves the editor open as it was.
-click_at $((300 + 454)) $((180 + 366))
-check "the editor opens again" test -n "$(window_named "INI 編輯器")"
-sleep 0.5
-xdotool mousemove $((365 + 200)) $((109 + 185)) click --repeat 3 1
+click_at $((px + 454)) $((py + 366))
+editor=$(window_named "INI 編輯器")
+check "the editor opens again" test -n "$editor"
+read -r ex ey _ _ <<<"$(geometry "$editor")"
+check "... and paints" wait_until 5 editor_shows "$work/editor-again.png"
+check "... and takes the keyboard" wait_until 5 has_keyboard "$editor"
+xdotool mousemove $((ex + 200)) $((ey + 185)) click --repeat 3 1
 xdotool type --delay 20 "none.avi"
 cp "$folder/Launcher.ini" "$work/before-question.ini"
-click_at $((365 + 176 + 64)) $((109 + 511 + 12))
-question=""
-for _ in $(seq 100); do
-    question=$(xdotool search --name '^Launcher$' 2>/dev/null | head -n 1)
-    [ -n "$question" ] && break
-    sleep 0.05
-done
+click_at $((ex + 176 + 64)) $((ey + 511 + 12))
+question=$(window_named '^Launcher$')
 check "saving a movie that is not there asks first" test -n "$question"
-sleep 0.5
-screenshot "$work/question.png"
-convert "$work/question.png" -crop 1024x768+0+0 +repage "$artefacts/e2e-question.png"
+if [ -n "$question" ]; then
+    wait_until 5 still "$question"
+    screenshot "$work/question.png"
+    convert "$work/question.png" -crop 1024x768+0+0 +repage "$artefacts/e2e-question.png"
+fi
 xdotool key Escape
-sleep 0.5
+check "... Escape goes back" wait_until 5 hidden "$question"
 check "... going back writes nothing" cmp -s "$folder/Launcher.ini" "$work/before-question.ini"
 check "... and leaves the editor open" test -n "$(window_named "INI 編輯器" 10)"
-click_at $((365 + 312 + 64)) $((109 + 511 + 12)) # 放棄
-sleep 0.3
+click_at $((ex + 312 + 64)) $((ey + 511 + 12)) # 放棄
+check "... which 放棄 closes" wait_until 5 no_window_named "INI 編輯器"
 
 # Closing.
 click_at $((300 + 560)) $((180 + 24))
@@ -317,26 +316,22 @@ demo_editor_shot() {
         convert "$work/demo-editor.png" -crop 445x547+365+109 +repage "$artefacts/demo-editor.png"
 }
 check "the demo's pictures are taken" demo_editor_shot
-sleep 1
-screenshot "$work/demo-editor.png"
-check "the demo's pictures are taken" bash -c "[ -n '$demo_editor' ] &&
-    convert '$work/demo-editor.png' -crop 445x547+365+109 +repage '$artefacts/demo-editor.png'"
 
 # --- The demo's movie ---------------------------------------------------------------------
 # The demo leaves its players to the system: its buttons open the movie it ships with the desktop's
 # player for it, here one that records what it was asked to open.
 click_at $((365 + 312 + 64)) $((109 + 511 + 12)) # 放棄: the editor closes
+check "the demo's editor closes" wait_until 5 no_window_named "INI 編輯器"
 mkdir -p "$work/home/.local/share/applications" "$work/home/.config"
 printf '%s\n' "$recorder" > "$work/desktop-player.sh"
 chmod +x "$work/desktop-player.sh"
 printf '[Desktop Entry]\nType=Application\nName=Recorder\nExec=%s %%f\nMimeType=video/x-msvideo;\n' \
     "$work/desktop-player.sh" > "$work/home/.local/share/applications/recorder.desktop"
 printf '[Default Applications]\nvideo/x-msvideo=recorder.desktop\n' > "$work/home/.config/mimeapps.list"
-sleep 0.5
 click_at $((200 + 454)) $((130 + 128))
 check "the demo ships a movie" test -s "$work/demo/movie.avi"
 check "the demo's Global DivX button opens it with the desktop's player" \
-    wait_for "$work/desktop-player.sh.out"
+    wait_until 10 test -e "$work/desktop-player.sh.out"
 check "... which is given the movie" \
     test "$(sed -n 3p "$work/desktop-player.sh.out" 2>/dev/null)" = "$work/demo/movie.avi"
 kill "$launcher_pid" 2>/dev/null
@@ -377,19 +372,14 @@ check "a click on the skin leaves the window where it was, with a window manager
 # Its drag is handed to the window manager once the pointer has moved, so the window follows the
 # pointer from there on.
 rm -f "$folder"/*.sh.out
-xdotool mousemove $((nx + 44)) $((ny + 466)) mousedown 1
-sleep 0.2
-xdotool mousemove $((nx + 64)) $((ny + 476))
-sleep 0.2
-xdotool mousemove $((nx + 104)) $((ny + 496))
-sleep 0.2
+# The press becomes a move where the pointer has gone past the drag distance (nx + 64, ny + 476);
+# from there the window follows the pointer.
+xdotool mousemove $((nx + 44)) $((ny + 466)) mousedown 1 mousemove $((nx + 64)) $((ny + 476))
+check "a press on the ▶ that moves drags the window with a window manager" \
+    wait_until 5 follows "$window" $((nx + 40)) $((ny + 20)) $((nx + 104)) $((ny + 496))
 xdotool mouseup 1
-sleep 0.3
-read -r mx my _ _ <<<"$(geometry "$window")"
-check "a press on the ▶ that moves drags the window with a window manager ($nx,$ny -> $mx,$my)" \
-    test "$((mx - nx)) $((my - ny))" = "40 20"
-sleep 0.5
-check "... and plays nothing" bash -c "! ls '$folder'/*.sh.out >/dev/null 2>&1"
+played() { compgen -G "$folder/*.sh.out" >/dev/null; }
+check "... and plays nothing" not_within 1 played
 kill "$launcher_pid" 2>/dev/null
 
 finish
