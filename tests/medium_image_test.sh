@@ -84,7 +84,7 @@ if mount_image; then
         check "... with the image's libraries and font subset" bash -c \
             "grep -q '$work/mnt/lib/libQt6Core.so.6' /proc/$launcher/maps && grep -q '$work/mnt/wqy-microhei-subset.ttc' /proc/$launcher/maps"
         kill "$launcher" 2>/dev/null
-        sleep 0.3
+        wait_until 5 has_ended "$launcher"
     fi
 else
     echo "skip: the image cannot be mounted here (needs root, a loop device, and the kernel's ISO 9660 driver or fuseiso)"

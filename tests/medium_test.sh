@@ -126,7 +126,10 @@ start_window() {
     window=$(window_named "Corvale DivX Launcher" 200)
     launcher=$(xdotool getwindowpid "$window" 2>/dev/null)
 }
-stop_window() { [ -n "${launcher:-}" ] && kill "$launcher" 2>/dev/null; sleep 0.3; }
+stop_window() {
+    [ -n "${launcher:-}" ] && kill "$launcher" 2>/dev/null && wait_until 5 has_ended "$launcher"
+    return 0
+}
 
 # The window looks the same with the subset as with the full font. The title scrolls once a
 # second, so each pair of pictures is taken right after the map, and taken again if a tick fell
@@ -136,15 +139,14 @@ shot() { # shot <medium folder> <png>: the launcher's window right after it maps
     [ -n "$window" ] && import -window "$window" "$2" 2>/dev/null
     stop_window
 }
+same_shots() { # a pair of pictures, one with the subset and one with the full font, is the same
+    shot "$work/disc" "$work/subset.png" && shot "$work/full" "$work/full.png" &&
+        [ "$(convert "$work/subset.png" rgb:- | md5sum)" = "$(convert "$work/full.png" rgb:- | md5sum)" ]
+}
 same_window_with_and_without_subset() {
     lay_out "$work/full"
     rm "$work/full/wqy-microhei-subset.ttc"
-    for _ in 1 2 3; do
-        shot "$work/disc" "$work/subset.png" && shot "$work/full" "$work/full.png" || return 1
-        [ "$(convert "$work/subset.png" rgb:- | md5sum)" = "$(convert "$work/full.png" rgb:- | md5sum)" ] &&
-            return 0
-    done
-    return 1
+    wait_until 60 same_shots
 }
 check "the window shows the same pixels with the font's subset as with the full font" \
     same_window_with_and_without_subset
@@ -182,10 +184,13 @@ new_title_takes_full_font() {
     lay_out "$work/retitled"
     sed -i 's/^FrameName=.*/FrameName=龍門客棧/' "$work/retitled/Launcher.ini"
     start_window "$work/retitled"
-    sleep 0.3
-    awk '{ print $6 }' "/proc/$launcher/maps" > "$work/maps"
+    full_font_mapped() {
+        awk '{ print $6 }' "/proc/$launcher/maps" > "$work/maps" && maps "$work/retitled" wqy-microhei.ttc
+    }
+    wait_until 5 full_font_mapped
+    local status=$?
     stop_window
-    maps "$work/retitled" wqy-microhei.ttc && ! maps "$work/retitled" wqy-microhei-subset.ttc
+    [ "$status" -eq 0 ] && ! maps "$work/retitled" wqy-microhei-subset.ttc
 }
 check "a title the subset lacks is drawn from the full font" new_title_takes_full_font
 
@@ -199,8 +204,9 @@ files_read_before_map() { # files_read_before_map <medium folder>: paths relativ
     window=$(window_named "Corvale DivX Launcher" 400)
     local mapped
     mapped=$(date +%s.%N)
-    sleep 0.5
+    # Ending the tracer writes out its trace; the launcher goes on without it.
     kill "$traced" 2>/dev/null
+    wait_until 5 has_ended "$traced"
     launcher=$(xdotool getwindowpid "$window" 2>/dev/null)
     stop_window
     [ -n "$window" ] || return 1

@@ -62,7 +62,12 @@ printf '[Behavior]\nActiveByDefault=True\nShareInputState=All\n' > "$XDG_CONFIG_
 
 # type_title <Qt input module> <log name>: opens the editor of the medium's launcher, types 你好 in
 # Zhuyin (ㄋㄧˇ ㄏㄠˇ on the standard keyboard: s u 3 c l 3, then Enter to commit) into the title
-# box, saves, and sets $title to the title saved and $launcher to the launcher's id.
+# box, saves, and sets $title to the title saved and $launcher to the launcher's id. Everything
+# after the click into the title box is keys: the input context hands the keys it does not take
+# back in their order, so the save (Tab to "儲存", Space) comes after the commit.
+viewable() { xwininfo -id "$1" 2>/dev/null | grep -q IsViewable; }
+has_keyboard() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]; }
+title_changed() { ! grep -q '^FrameName=舊片名' "$work/disc/Launcher.ini"; }
 type_title() {
     # A title in UTF-8 keeps the file in UTF-8 when it is saved.
     printf '[Frame]\r\nFrameName=舊片名\r\nMoviePath=movie.avi\r\nCoverPic=cover.jpg\r\n' \
@@ -71,27 +76,20 @@ type_title() {
     launcher=$!
     pids+=("$launcher")
     title=""
-    [ -n "$(window_named "Corvale DivX Launcher" 200)" ] || return 1
-    sleep 0.5
+    local window editor ex ey
+    window=$(window_named "Corvale DivX Launcher" 10)
+    [ -n "$window" ] && wait_until 5 viewable "$window" || return 1
     xdotool mousemove $((200 + 454)) $((130 + 366)) click 1
-    local editor ex ey
     editor=$(window_named "INI 編輯器")
-    [ -n "$editor" ] || return 1
-    sleep 1
+    [ -n "$editor" ] && wait_until 5 has_keyboard "$editor" || return 1
     eval "$(xdotool getwindowgeometry --shell "$editor")"
     ex=$X ey=$Y
     # The title box: select what it holds, so that what is typed replaces it.
     xdotool mousemove $((ex + 200)) $((ey + 283)) click --repeat 3 1
-    sleep 0.5
     xdotool type --delay 120 "su3cl3"
-    sleep 0.5
-    xdotool key Return
-    sleep 0.5
-    xdotool mousemove $((ex + 176 + 64)) $((ey + 511 + 12)) click 1
-    for _ in $(seq 40); do
-        grep -q '^FrameName=舊片名' "$work/disc/Launcher.ini" || break
-        sleep 0.1
-    done
+    # Enter commits; the tab order from the title runs through the three players to "儲存".
+    xdotool key --delay 120 Return Tab Tab Tab Tab space
+    wait_until 5 title_changed
     title=$(sed -n 's/^FrameName=\(.*\)\r$/\1/p' "$work/disc/Launcher.ini")
 }
 # uses <file>: the launcher that ran last had that file of the medium's folder mapped.
@@ -107,7 +105,7 @@ owns_name() {
     dbus-send --session --print-reply --dest=org.freedesktop.DBus / \
         org.freedesktop.DBus.NameHasOwner "string:$1" 2>/dev/null | grep -q 'boolean true'
 }
-for _ in $(seq 100); do owns_name org.fcitx.Fcitx5 && break; sleep 0.1; done
+wait_until 10 owns_name org.fcitx.Fcitx5
 type_title fcitx fcitx-launcher
 check "Zhuyin typed through Fcitx 5 reaches the title box (saved: '$title')" test "$title" = "你好"
 check "... through the Fcitx 5 input context of the medium" \
@@ -120,13 +118,9 @@ wait "$fcitx" 2>/dev/null
 ibus-daemon --panel=disable --emoji-extension=disable --replace >"$work/ibus.log" 2>&1 &
 ibus=$!
 pids+=("$ibus")
-engine=""
-for _ in $(seq 100); do
-    ibus engine chewing >/dev/null 2>&1 && engine=$(ibus engine 2>/dev/null)
-    [ "$engine" = chewing ] && break
-    sleep 0.1
-done
-check "IBus runs the Chewing engine" test "$engine" = chewing
+# Ready once the engine asked for is the one it runs.
+runs_chewing() { ibus engine chewing >/dev/null 2>&1 && [ "$(ibus engine 2>/dev/null)" = chewing ]; }
+check "IBus runs the Chewing engine" wait_until 10 runs_chewing
 type_title ibus ibus-launcher
 check "Zhuyin typed through IBus reaches the title box (saved: '$title')" test "$title" = "你好"
 check "... through the IBus input context of the medium" \
