@@ -2,24 +2,12 @@
 
 #include "Files.h"
 #include "IniFile.h"
+#include "Messages.h"
 #include "ShellOpen.h"
 
 namespace {
 
 constexpr TextView frame = u"Frame";
-
-Text lines(std::initializer_list<TextView> parts)
-{
-    Text text;
-    for (TextView part : parts) {
-        if (part.empty())
-            continue;
-        if (!text.empty())
-            text += u'\n';
-        text += part;
-    }
-    return text;
-}
 
 // A path with "." and ".." segments taken out, as a player given it from another folder needs it.
 Text cleanPath(TextView path, char16_t separator)
@@ -201,7 +189,7 @@ LaunchPlan planLaunch(TLaunchAction action, const PlayerPaths& paths, TextView p
         plan.resolved = movieResolved;
         plan.section = Text(frame);
         plan.key = u"MoviePath";
-        plan.refusal = lines(
+        plan.refusal = joinLines(
             {ShellErrorText(ShellResult::FileNotFound),
              u"按下「" + actionName(action) + u"」時無法播放：" +
                  (movie.empty() ? Text(u"沒有設定影片檔。")
@@ -265,5 +253,5 @@ Text launchResultMessage(const LaunchPlan& plan, int code)
     const Text setting = plan.key.empty() ? Text()
                                           : u"設定：Launcher.ini 的 [" + sectionOf(plan) +
                                                 u"] 區段的 " + plan.key;
-    return lines({sentence, what, file, setting, todo});
+    return joinLines({sentence, what, file, setting, todo});
 }

@@ -9,19 +9,6 @@ Text megabytes(std::uint64_t bytes)
     return decimalText(std::int64_t(bytes / (1024 * 1024))) + u" MB";
 }
 
-Text lines(std::initializer_list<TextView> parts)
-{
-    Text text;
-    for (TextView part : parts) {
-        if (part.empty())
-            continue;
-        if (!text.empty())
-            text += u'\n';
-        text += part;
-    }
-    return text;
-}
-
 Text readReason(ReadOutcome outcome, std::uint64_t limit)
 {
     switch (outcome) {
@@ -38,9 +25,22 @@ Text readReason(ReadOutcome outcome, std::uint64_t limit)
 
 } // namespace
 
+Text joinLines(std::initializer_list<TextView> parts)
+{
+    Text text;
+    for (TextView part : parts) {
+        if (part.empty())
+            continue;
+        if (!text.empty())
+            text += u'\n';
+        text += part;
+    }
+    return text;
+}
+
 Text settingsReadMessage(TextView path, ReadOutcome outcome, std::uint64_t limit)
 {
-    return lines({u"Cannot open file " + Text(path),
+    return joinLines({u"Cannot open file " + Text(path),
                   u"無法讀取設定檔：" + readReason(outcome, limit) + u"。",
                   u"檔案：" + Text(path),
                   u"啟動程式先以空白的設定開啟。",
@@ -78,19 +78,19 @@ Text writeFailedMessage(TextView path, WriteFailure failure)
         reason = u"系統無法寫入這個檔案";
         break;
     }
-    return lines({u"Unable to write to " + Text(path), u"無法儲存設定：" + reason + u"。",
+    return joinLines({u"Unable to write to " + Text(path), u"無法儲存設定：" + reason + u"。",
                   u"檔案：" + Text(path), u"設定檔沒有改變。", todo});
 }
 
 Text writeRefusedMessage(TextView path, TextView reason)
 {
-    return lines({u"Unable to write to " + Text(path), reason, u"檔案：" + Text(path),
+    return joinLines({u"Unable to write to " + Text(path), reason, u"檔案：" + Text(path),
                   u"設定檔沒有改變。"});
 }
 
 Text saveLockMessage(TextView path)
 {
-    return lines({u"Unable to write to " + Text(path),
+    return joinLines({u"Unable to write to " + Text(path),
                   u"無法儲存設定：另一個程式正在儲存同一個設定檔。", u"檔案：" + Text(path),
                   u"設定檔沒有改變。", u"請等一下再儲存一次。"});
 }
@@ -116,7 +116,7 @@ Text tooLargeRefusal(std::uint64_t limit)
 
 Text coverReadMessage(TextView path, ReadOutcome outcome, std::uint64_t limit)
 {
-    return lines({u"Cannot open file " + Text(path),
+    return joinLines({u"Cannot open file " + Text(path),
                   u"無法開啟封套圖片：" + readReason(outcome, limit) + u"。",
                   u"設定：Launcher.ini 的 [Frame] 區段的 CoverPic",
                   u"請在「INI 編輯器」中重新選擇封套圖片（JPEG 檔）。"});
@@ -124,7 +124,7 @@ Text coverReadMessage(TextView path, ReadOutcome outcome, std::uint64_t limit)
 
 Text coverDecodeDetails(TextView path)
 {
-    return lines({u"封套圖片不是完整的 JPEG 圖片，無法顯示。", u"檔案：" + Text(path),
+    return joinLines({u"封套圖片不是完整的 JPEG 圖片，無法顯示。", u"檔案：" + Text(path),
                   u"設定：Launcher.ini 的 [Frame] 區段的 CoverPic",
                   u"請在「INI 編輯器」中選擇另一張 JPEG 圖片。"});
 }

@@ -10,6 +10,9 @@
 // unchanged, and goes on in Traditional Chinese: what failed, the file at fault, the setting of
 // Launcher.ini that names it, and the one thing to do. Lines are separated by "\n".
 
+// The non-empty parts, one a line: how every message is put together.
+Text joinLines(std::initializer_list<TextView> parts);
+
 // The settings file could not be read at all: a FIFO, a device, a folder, a file too large to be
 // settings, or one the system refused to open.
 Text settingsReadMessage(TextView path, ReadOutcome outcome, std::uint64_t limit);
