@@ -1,16 +1,11 @@
 #include "IniFile.h"
 
-#include "AtomicFile.h"
+#include "CodePage950.h"
+#include "Files.h"
 #include "LauncherError.h"
+#include "Messages.h"
 
-#include <QFile>
-#include <QStringDecoder>
-
-#include <unicode/ucnv.h>
-#include <unicode/ucnv_err.h>
-
-#include <string_view>
-#include <vector>
+#include <algorithm>
 
 namespace {
 
@@ -19,25 +14,16 @@ constexpr char utf16LeBom[] = "\xFF\xFE";
 constexpr char utf16BeBom[] = "\xFE\xFF";
 constexpr char16_t ctrlZ = 0x1A;
 
-using View = std::u16string_view;
-
-View viewOf(const QString& text)
-{
-    return View(reinterpret_cast<const char16_t*>(text.utf16()), std::size_t(text.size()));
-}
-
-QStringView textOf(View units)
-{
-    return QStringView(units.data(), qsizetype(units.size()));
-}
+// How long a save waits for another process's save of the same file to finish.
+constexpr int saveLockTimeoutMs = 5000;
 
 // The blanks Windows removes around names and values; ^Z ends files copied from old discs.
 bool isBlank(char16_t c)
 {
-    return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\r' || c == ctrlZ;
+    return c == u' ' || c == u'\t' || c == u'\v' || c == u'\f' || c == ctrlZ;
 }
 
-View trimmed(View text)
+TextView trimmed(TextView text)
 {
     std::size_t begin = 0;
     std::size_t end = text.size();
@@ -48,118 +34,214 @@ View trimmed(View text)
     return text.substr(begin, end - begin);
 }
 
-// One line of the file: [begin, end) is its text, `next` is where the following line starts.
+bool startsWith(std::string_view bytes, const char* prefix)
+{
+    return bytes.substr(0, std::char_traits<char>::length(prefix)) == prefix;
+}
+
+bool isAscii(std::string_view bytes)
+{
+    return std::all_of(bytes.begin(), bytes.end(),
+                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+bool isUtf16(IniEncoding encoding)
+{
+    return encoding == IniEncoding::Utf16LE || encoding == IniEncoding::Utf16BE;
+}
+
+// One line of a file. Positions count the file's units after its byte-order mark: bytes in an
+// 8-bit file, UTF-16 code units in a UTF-16 file. Line ends are single units in both (CR and LF
+// are never part of a character in UTF-8 or code page 950).
 struct Line
 {
     std::size_t begin;
-    std::size_t end;
-    std::size_t next;
-    bool terminated() const { return next > end; }
+    std::size_t end;  // where the line's text ends and its line end starts
+    std::size_t next; // where the following line starts
+    Text text;        // the line's text, decoded
+    bool decoded;     // every byte of the line is text of the file's encoding
+    std::size_t trailingBlanks; // blank units at the end of the line's text
 };
 
-// Walks the lines of a file; only LF ends a line (a CR before it is a blank of the line).
-class LineReader
+// A file's bytes, taken apart for reading and editing.
+struct Document
 {
-public:
-    explicit LineReader(View text) : data(text) {}
+    IniEncoding encoding;
+    std::size_t markSize = 0; // bytes of the byte-order mark
+    std::string_view body;    // 8-bit files: the bytes after the mark
+    Text units;               // UTF-16 files: the code units after the mark (an odd byte left out)
+    std::size_t size = 0;     // units in all
+    std::size_t bodySize = 0; // units before a closing run of ^Z
+    std::vector<Line> lines;  // the lines of the units before a closing ^Z
 
-    bool next(Line* line)
+    char16_t unit(std::size_t i) const
     {
-        if (position >= data.size())
-            return false;
-        std::size_t end = data.find(u'\n', position);
-        if (end == View::npos)
-            end = data.size();
-        line->begin = position;
-        line->end = end;
-        line->next = end < data.size() ? end + 1 : end;
-        position = line->next;
-        return true;
+        return isUtf16(encoding) ? units[i] : char16_t(static_cast<unsigned char>(body[i]));
+    }
+};
+
+Text decodedLine(const Document& document, std::size_t begin, std::size_t end, bool* valid)
+{
+    *valid = true;
+    if (isUtf16(document.encoding))
+        return document.units.substr(begin, end - begin);
+    const std::string_view bytes = document.body.substr(begin, end - begin);
+    if (isAscii(bytes))
+        return Text(bytes.begin(), bytes.end());
+    if (document.encoding == IniEncoding::Utf8) {
+        *valid = isValidUtf8(bytes);
+        return textFromUtf8(bytes);
+    }
+    return decodeCodePage950(bytes, valid);
+}
+
+Document documentOf(std::string_view file)
+{
+    Document document;
+    document.encoding = iniEncoding(file);
+    if (isUtf16(document.encoding)) {
+        document.markSize = 2;
+        const bool bigEndian = document.encoding == IniEncoding::Utf16BE;
+        document.units.resize((file.size() - 2) / 2);
+        for (std::size_t i = 0; i < document.units.size(); ++i) {
+            const auto first = static_cast<unsigned char>(file[2 + 2 * i]);
+            const auto second = static_cast<unsigned char>(file[3 + 2 * i]);
+            document.units[i] = bigEndian ? char16_t(first << 8 | second)
+                                          : char16_t(second << 8 | first);
+        }
+        document.size = document.units.size();
+    } else {
+        document.markSize = startsWith(file, utf8Bom) ? 3 : 0;
+        document.body = file.substr(document.markSize);
+        document.size = document.body.size();
     }
 
-private:
-    View data;
+    // A ^Z that closes the file (DOS' end-of-file mark) stays at its end, outside every line.
+    document.bodySize = document.size;
+    while (document.bodySize > 0 && document.unit(document.bodySize - 1) == ctrlZ)
+        --document.bodySize;
+
     std::size_t position = 0;
-};
+    while (position < document.bodySize) {
+        std::size_t end = position;
+        while (end < document.bodySize && document.unit(end) != u'\r' && document.unit(end) != u'\n')
+            ++end;
+        std::size_t next = end;
+        if (next < document.bodySize) {
+            // CR LF is one line end; a lone CR and a lone LF are one each.
+            next += document.unit(next) == u'\r' && next + 1 < document.bodySize &&
+                            document.unit(next + 1) == u'\n'
+                        ? 2
+                        : 1;
+        }
+        Line line{position, end, next, {}, true, 0};
+        line.text = decodedLine(document, position, end, &line.decoded);
+        while (line.trailingBlanks < end - position && isBlank(document.unit(end - 1 - line.trailingBlanks)))
+            ++line.trailingBlanks;
+        document.lines.push_back(std::move(line));
+        position = next;
+    }
+    return document;
+}
 
 enum class LineKind
 {
-    Other,
+    Blank,
+    Comment,
     Section,
-    Key
+    Entry,
 };
 
 struct ParsedLine
 {
-    LineKind kind = LineKind::Other;
-    View name;
-    View value;
+    LineKind kind = LineKind::Blank;
+    TextView name;
+    std::optional<TextView> value; // entries only; none for a line without "="
 };
 
-ParsedLine parse(View data, const Line& line)
+ParsedLine parse(const Text& line)
 {
-    const View text = trimmed(data.substr(line.begin, line.end - line.begin));
+    const TextView text = trimmed(line);
     ParsedLine parsed;
-    if (text.empty() || text.front() == ';')
+    if (text.empty())
         return parsed;
-    if (text.front() == '[') {
-        // The name runs to the last "]"; a line without one is no header, but may hold a key.
+    if (text.front() == u';') {
+        parsed.kind = LineKind::Comment;
+        return parsed;
+    }
+    if (text.front() == u'[') {
+        // The name runs to the last "]"; a line without one is no header, but may be an entry.
         const std::size_t close = text.rfind(u']');
-        if (close != View::npos && close > 0) {
+        if (close != TextView::npos && close > 0) {
             parsed.kind = LineKind::Section;
             parsed.name = trimmed(text.substr(1, close - 1));
             return parsed;
         }
     }
+    parsed.kind = LineKind::Entry;
     const std::size_t equals = text.find(u'=');
-    if (equals == View::npos)
+    if (equals == TextView::npos) {
+        parsed.name = text;
         return parsed;
-    parsed.kind = LineKind::Key;
+    }
     parsed.name = trimmed(text.substr(0, equals));
     parsed.value = trimmed(text.substr(equals + 1));
     return parsed;
 }
 
-bool sameName(View name, QStringView wanted)
+TextView unquoted(TextView value)
 {
-    return textOf(name).compare(wanted, Qt::CaseInsensitive) == 0;
+    if (value.size() >= 2 && (value.front() == u'"' || value.front() == u'\'') &&
+        value.back() == value.front())
+        return value.substr(1, value.size() - 2);
+    return value;
 }
 
-// Where a key is, or would go, in a file.
+// A value as reading returns it, cut to the longest value (never between the two halves of a
+// surrogate pair).
+Text valueText(TextView value)
+{
+    Text text(unquoted(value));
+    if (text.size() > TIniFile::maxValueLength) {
+        std::size_t length = TIniFile::maxValueLength;
+        if (text[length - 1] >= 0xD800 && text[length - 1] <= 0xDBFF)
+            --length;
+        text.resize(length);
+    }
+    return text;
+}
+
+// Where an entry is, or would go, in a file.
 struct Location
 {
     bool sectionFound = false;
-    bool keyFound = false;
-    Line keyLine{};
-    View value;
-    // Where a new key line of the section goes, and whether the line before it lacks a line end.
+    const Line* entry = nullptr;
+    std::optional<TextView> value;
+    // Where a new key line of the section goes, and the line it follows.
     std::size_t insertAt = 0;
-    bool insertAfterUnterminated = false;
+    const Line* insertAfter = nullptr;
 };
 
-Location locate(View data, QStringView section, QStringView key)
+Location locate(const Document& document, TextView section, TextView key)
 {
     Location found;
-    LineReader reader(data);
-    Line line;
     bool inSection = false;
-    while (reader.next(&line)) {
-        const ParsedLine parsed = parse(data, line);
+    for (const Line& line : document.lines) {
+        const ParsedLine parsed = parse(line.text);
         if (parsed.kind == LineKind::Section) {
             if (inSection)
                 break; // only the first section of the name counts
-            if (sameName(parsed.name, section)) {
+            if (sameTextIgnoringCase(parsed.name, section)) {
                 inSection = true;
                 found.sectionFound = true;
                 found.insertAt = line.next;
-                found.insertAfterUnterminated = !line.terminated();
+                found.insertAfter = &line;
             }
-        } else if (inSection && parsed.kind == LineKind::Key) {
+        } else if (inSection && parsed.kind == LineKind::Entry) {
             found.insertAt = line.next;
-            found.insertAfterUnterminated = !line.terminated();
-            if (sameName(parsed.name, key)) {
-                found.keyFound = true;
-                found.keyLine = line;
+            found.insertAfter = &line;
+            if (sameTextIgnoringCase(parsed.name, key)) {
+                found.entry = &line;
                 found.value = parsed.value;
                 return found;
             }
@@ -169,280 +251,225 @@ Location locate(View data, QStringView section, QStringView key)
 }
 
 // The line end a file already uses: that of its first line, LF where it has none.
-QString lineEndOf(View data)
+Text lineEndOf(const Document& document)
 {
-    const std::size_t lf = data.find(u'\n');
-    if (lf != View::npos && lf > 0 && data[lf - 1] == '\r')
-        return QStringLiteral("\r\n");
-    return QStringLiteral("\n");
-}
-
-View unquoted(View value)
-{
-    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
-        value.back() == value.front())
-        return value.substr(1, value.size() - 2);
-    return value;
-}
-
-// A value as reading returns it, cut to the longest value (never between the two halves of a
-// surrogate pair).
-QString valueText(View value)
-{
-    QString text = textOf(unquoted(value)).toString();
-    if (text.size() > TIniFile::maxValueLength) {
-        qsizetype length = TIniFile::maxValueLength;
-        if (text.at(length - 1).isHighSurrogate())
-            --length;
-        text.truncate(length);
+    for (const Line& line : document.lines) {
+        if (line.next == line.end)
+            break;
+        Text end;
+        for (std::size_t i = line.end; i < line.next; ++i)
+            end += document.unit(i);
+        return end;
     }
-    return text;
+    return u"\n";
 }
 
-// A write as a change of the file's text: [begin, end) becomes `text`.
+// A write as a change of the file's units: [begin, end) becomes `text`.
 struct Edit
 {
     std::size_t begin;
     std::size_t end;
-    QString text;
+    Text text;
 };
 
-Edit editFor(View data, QStringView section, QStringView key, QStringView value)
+Edit editFor(const Document& document, TextView section, TextView key, TextView value)
 {
-    // A ^Z that closes the file (DOS' end-of-file mark) stays at its end.
-    std::size_t bodySize = data.size();
-    while (bodySize > 0 && data[bodySize - 1] == ctrlZ)
-        --bodySize;
-    const View body = data.substr(0, bodySize);
-
-    QString newLine = key.toString();
-    newLine.append(u'=').append(value);
-    const QString lineEnd = lineEndOf(data);
-    const Location found = locate(body, section, key);
-    if (found.keyFound) {
-        // The key's text is replaced; blanks after it (a CR before the LF, a ^Z) stay.
-        std::size_t end = found.keyLine.end;
-        while (end > found.keyLine.begin && isBlank(body[end - 1]))
-            --end;
-        return {found.keyLine.begin, end, newLine};
+    Text newLine(key);
+    newLine += u'=';
+    newLine += value;
+    const Text lineEnd = lineEndOf(document);
+    const Location found = locate(document, section, key);
+    if (found.entry) {
+        // The entry's text is replaced; blanks after it (a ^Z, say) and its line end stay.
+        return {found.entry->begin, found.entry->end - found.entry->trailingBlanks, newLine};
     }
     if (found.sectionFound) {
-        const QString before = found.insertAfterUnterminated ? lineEnd : QString();
-        return {found.insertAt, found.insertAt, before + newLine + lineEnd};
+        const bool unterminated = found.insertAfter->next == found.insertAfter->end;
+        return {found.insertAt, found.insertAt,
+                (unterminated ? lineEnd : Text()) + newLine + lineEnd};
     }
-    QString added;
-    if (!body.empty() && body.back() != '\n')
+    Text added;
+    if (document.bodySize > 0 && document.unit(document.bodySize - 1) != u'\n' &&
+        document.unit(document.bodySize - 1) != u'\r')
         added += lineEnd;
-    added.append(u'[').append(section).append(u']').append(lineEnd).append(newLine).append(lineEnd);
-    return {bodySize, bodySize, added};
+    added += u'[';
+    added += section;
+    added += u']';
+    added += lineEnd;
+    added += newLine;
+    added += lineEnd;
+    return {document.bodySize, document.bodySize, added};
 }
 
-bool isValidUtf8(QByteArrayView bytes)
+std::string utf16Bytes(TextView units, bool bigEndian)
 {
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    // decode() converts only when its result becomes a string.
-    const QString decoded = decoder.decode(bytes);
-    return !decoder.hasError();
-}
-
-bool isAscii(QByteArrayView bytes)
-{
-    for (char c : bytes) {
-        if (static_cast<unsigned char>(c) >= 0x80)
-            return false;
-    }
-    return true;
-}
-
-// An ICU converter. "windows-950-2000" is code page 950 as Windows maps it, including the euro
-// sign, the seven characters and the box drawing at F9D6 to F9FE, and the user-defined areas as
-// private use characters; Qt's codecs map several hundred of its codes otherwise.
-class Converter
-{
-public:
-    explicit Converter(const char* name)
-    {
-        UErrorCode status = U_ZERO_ERROR;
-        converter = ucnv_open(name, &status);
-        if (U_FAILURE(status))
-            converter = nullptr;
-        if (converter) {
-            // A character without a code stops the conversion instead of becoming "?".
-            status = U_ZERO_ERROR;
-            ucnv_setFromUCallBack(converter, UCNV_FROM_U_CALLBACK_STOP, nullptr, nullptr, nullptr,
-                                  &status);
-        }
-    }
-    ~Converter()
-    {
-        if (converter)
-            ucnv_close(converter);
-    }
-    Converter(const Converter&) = delete;
-    Converter& operator=(const Converter&) = delete;
-
-    // The text of `bytes`; `offsets`, where given, receives the offset of the bytes each UTF-16
-    // unit comes from. Bytes without a character become U+FFFD.
-    QString decode(QByteArrayView bytes, std::vector<int32_t>* offsets = nullptr) const
-    {
-        if (converter) {
-            ucnv_resetToUnicode(converter);
-            // Each byte gives at most one unit, except where four give a surrogate pair.
-            QString text(bytes.size() + 1, Qt::Uninitialized);
-            if (offsets)
-                offsets->resize(std::size_t(text.size()));
-            UChar* const begin = reinterpret_cast<UChar*>(text.data());
-            UChar* target = begin;
-            const char* source = bytes.data();
-            UErrorCode status = U_ZERO_ERROR;
-            ucnv_toUnicode(converter, &target, begin + text.size(), &source,
-                           bytes.data() + bytes.size(), offsets ? offsets->data() : nullptr, true,
-                           &status);
-            if (U_SUCCESS(status)) {
-                text.truncate(target - begin);
-                if (offsets)
-                    offsets->resize(std::size_t(text.size()));
-                return text;
-            }
-        }
-        if (offsets) {
-            offsets->resize(std::size_t(bytes.size()));
-            for (std::size_t i = 0; i < offsets->size(); ++i)
-                (*offsets)[i] = int32_t(i);
-        }
-        return QString::fromLatin1(bytes);
-    }
-
-    // The bytes of `text`, or nothing when a character has no code that reads back as it.
-    std::optional<QByteArray> encode(QStringView text) const
-    {
-        if (!converter)
-            return std::nullopt;
-        ucnv_resetFromUnicode(converter);
-        QByteArray bytes(text.size() * 4 + 1, Qt::Uninitialized);
-        UErrorCode status = U_ZERO_ERROR;
-        const int32_t length = ucnv_fromUChars(converter, bytes.data(), int32_t(bytes.size()),
-                                               reinterpret_cast<const UChar*>(text.data()),
-                                               int32_t(text.size()), &status);
-        if (U_FAILURE(status))
-            return std::nullopt;
-        bytes.truncate(length);
-        if (decode(bytes) != text)
-            return std::nullopt;
-        return bytes;
-    }
-
-private:
-    UConverter* converter = nullptr;
-};
-
-const char* converterName(IniEncoding encoding)
-{
-    return encoding == IniEncoding::CodePage950 ? "windows-950-2000" : "UTF-8";
-}
-
-bool isUtf16(IniEncoding encoding)
-{
-    return encoding == IniEncoding::Utf16LE || encoding == IniEncoding::Utf16BE;
-}
-
-QString utf16Text(QByteArrayView bytes, bool bigEndian)
-{
-    QString text((bytes.size() - 2) / 2, Qt::Uninitialized);
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const auto first = static_cast<unsigned char>(bytes[2 + 2 * i]);
-        const auto second = static_cast<unsigned char>(bytes[3 + 2 * i]);
-        text[i] = QChar(bigEndian ? char16_t(first << 8 | second) : char16_t(second << 8 | first));
-    }
-    return text;
-}
-
-QByteArray utf16Bytes(View units, bool bigEndian)
-{
-    QByteArray bytes(qsizetype(units.size() * 2), Qt::Uninitialized);
+    std::string bytes(units.size() * 2, '\0');
     for (std::size_t i = 0; i < units.size(); ++i) {
         const char high = char(units[i] >> 8);
         const char low = char(units[i] & 0xFF);
-        bytes[qsizetype(2 * i)] = bigEndian ? high : low;
-        bytes[qsizetype(2 * i + 1)] = bigEndian ? low : high;
+        bytes[2 * i] = bigEndian ? high : low;
+        bytes[2 * i + 1] = bigEndian ? low : high;
     }
     return bytes;
 }
 
-// A file's text as Windows parses it: an 8-bit file is converted first, a UTF-16 file (an odd
-// last byte left out) is taken as it is.
-struct FileText
+// The bytes of `text` in an 8-bit encoding, or nothing when the encoding cannot hold it.
+std::optional<std::string> encoded(IniEncoding encoding, TextView text)
 {
-    IniEncoding encoding;
-    qsizetype markSize; // the byte-order mark's bytes
-    QString text;
-    std::vector<int32_t> offsets; // 8-bit files: where each unit's bytes start after the mark
-};
+    if (encoding == IniEncoding::Utf8) {
+        // A lone surrogate (a broken pair pasted into a field) has no UTF-8 form.
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            const char16_t c = text[i];
+            if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+                text[i + 1] <= 0xDFFF)
+                ++i;
+            else if (c >= 0xD800 && c <= 0xDFFF)
+                return std::nullopt;
+        }
+        return utf8FromText(text);
+    }
+    return encodeCodePage950(text);
+}
 
-FileText fileText(const QByteArray& file)
+// The whole file as UTF-16LE text with a byte-order mark, `edit` applied; nothing when a line of
+// an 8-bit file that stays holds bytes that are no text, which the conversion would lose.
+std::optional<std::string> asUtf16(const Document& document, const Edit& edit, Text* refusal,
+                                   TextView key)
 {
-    FileText result{iniEncoding(file), 0, {}, {}};
-    if (isUtf16(result.encoding)) {
-        result.markSize = 2;
-        result.text = utf16Text(file, result.encoding == IniEncoding::Utf16BE);
+    Text text;
+    text.reserve(document.size + edit.text.size());
+    const bool insertion = edit.begin == edit.end;
+    bool inserted = false;
+    for (std::size_t i = 0; i < document.lines.size(); ++i) {
+        const Line& line = document.lines[i];
+        if (insertion && !inserted && edit.begin == line.begin) {
+            text += edit.text;
+            inserted = true;
+        }
+        if (!insertion && edit.begin == line.begin) {
+            // The replaced entry: the new text, then the blanks that followed the old one.
+            text += edit.text;
+            text += TextView(line.text).substr(line.text.size() - line.trailingBlanks);
+        } else if (!line.decoded) {
+            if (refusal)
+                *refusal = undecodableLineRefusal(key, i + 1);
+            return std::nullopt;
+        } else {
+            text += line.text;
+        }
+        for (std::size_t unit = line.end; unit < line.next; ++unit)
+            text += document.unit(unit);
+    }
+    if (insertion && !inserted)
+        text += edit.text;
+    for (std::size_t unit = document.bodySize; unit < document.size; ++unit)
+        text += document.unit(unit);
+    return std::string(utf16LeBom) + utf16Bytes(text, false);
+}
+
+std::optional<std::string> applied(std::string_view file, const Document& document, const Edit& edit,
+                                   Text* refusal, TextView key)
+{
+    if (isUtf16(document.encoding)) {
+        Text units = document.units;
+        units.replace(edit.begin, edit.end - edit.begin, edit.text);
+        std::string result(file.substr(0, 2));
+        result += utf16Bytes(units, document.encoding == IniEncoding::Utf16BE);
+        if (file.size() % 2 != 0)
+            result += file.back(); // an odd last byte stays last
         return result;
     }
-    result.markSize = file.startsWith(utf8Bom) ? 3 : 0;
-    result.text = Converter(converterName(result.encoding))
-                      .decode(QByteArrayView(file).sliced(result.markSize), &result.offsets);
-    return result;
-}
-
-QString applied(const FileText& file, const Edit& edit)
-{
-    const View text = viewOf(file.text);
-    QString result = textOf(text.substr(0, edit.begin)).toString();
-    result.append(edit.text).append(textOf(text.substr(edit.end)));
-    return result;
-}
-
-QByteArray readFile(const QString& path, bool* readable = nullptr)
-{
-    QFile file(path);
-    if (!file.exists()) {
-        if (readable)
-            *readable = true;
-        return {};
+    // An 8-bit file keeps every byte outside the change, and its encoding where that holds the
+    // new text and the file still reads in it afterwards (ASCII reads alike in both).
+    if (const auto bytes = encoded(document.encoding, edit.text)) {
+        std::string result(file.substr(0, document.markSize + edit.begin));
+        result += *bytes;
+        result += file.substr(document.markSize + edit.end);
+        if (iniEncoding(result) == document.encoding || isAscii(result))
+            return result;
     }
-    const bool opened = file.open(QIODevice::ReadOnly);
-    if (readable)
-        *readable = opened;
-    return opened ? file.readAll() : QByteArray();
+    // Code page 950 lacks a character, or its bytes would make the file valid UTF-8 and so read
+    // as another text: the file becomes UTF-16LE, which Windows reads as it reads code page 950.
+    return asUtf16(document, edit, refusal, key);
 }
 
-int hexDigit(char c)
+int hexDigit(char16_t c)
 {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
+    if (c >= u'0' && c <= u'9')
+        return c - u'0';
+    if (c >= u'a' && c <= u'f')
+        return c - u'a' + 10;
+    if (c >= u'A' && c <= u'F')
+        return c - u'A' + 10;
     return -1;
 }
 
-QString writeError(const QString& path, const QString& reason = QString())
+bool hasLineBreak(TextView text)
 {
-    QString message = QStringLiteral("Unable to write to %1").arg(path);
-    if (!reason.isEmpty())
-        message += QStringLiteral(": ") + reason;
-    return message;
+    return text.find_first_of(u"\r\n") != TextView::npos;
 }
 
 } // namespace
 
-IniEncoding iniEncoding(QByteArrayView file)
+struct IniContent::Entries
 {
-    if (file.startsWith(utf16LeBom))
+    struct Section
+    {
+        Text name;
+        std::vector<std::pair<Text, std::optional<Text>>> entries;
+    };
+    std::vector<Section> sections;
+};
+
+IniContent::IniContent(std::string_view file) : entries(std::make_unique<Entries>())
+{
+    const Document document = documentOf(file);
+    Entries::Section* current = nullptr;
+    for (const Line& line : document.lines) {
+        const ParsedLine parsed = parse(line.text);
+        if (parsed.kind == LineKind::Section) {
+            entries->sections.push_back({Text(parsed.name), {}});
+            current = &entries->sections.back();
+        } else if (parsed.kind == LineKind::Entry && current) {
+            current->entries.emplace_back(Text(parsed.name),
+                                          parsed.value ? std::optional<Text>(valueText(*parsed.value))
+                                                       : std::nullopt);
+        }
+    }
+}
+
+IniContent::~IniContent() = default;
+IniContent::IniContent(IniContent&&) noexcept = default;
+IniContent& IniContent::operator=(IniContent&&) noexcept = default;
+
+std::optional<Text> IniContent::value(TextView section, TextView key) const
+{
+    for (const Entries::Section& candidate : entries->sections) {
+        if (!sameTextIgnoringCase(candidate.name, section))
+            continue;
+        // Only the first section of the name counts, and in it the first entry of the name.
+        for (const auto& [name, value] : candidate.entries) {
+            if (sameTextIgnoringCase(name, key))
+                return value;
+        }
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+bool IniContent::hasSection(TextView section) const
+{
+    return std::any_of(entries->sections.begin(), entries->sections.end(),
+                       [&](const Entries::Section& s) { return sameTextIgnoringCase(s.name, section); });
+}
+
+IniEncoding iniEncoding(std::string_view file)
+{
+    if (startsWith(file, utf16LeBom))
         return IniEncoding::Utf16LE;
-    if (file.startsWith(utf16BeBom))
+    if (startsWith(file, utf16BeBom))
         return IniEncoding::Utf16BE;
-    if (file.startsWith(utf8Bom))
+    if (startsWith(file, utf8Bom))
         return IniEncoding::Utf8;
     // ASCII reads alike in both; code page 950 is what Windows reads it in.
     if (!isAscii(file) && isValidUtf8(file))
@@ -450,28 +477,28 @@ IniEncoding iniEncoding(QByteArrayView file)
     return IniEncoding::CodePage950;
 }
 
-std::optional<qint32> parseIniInteger(QByteArrayView text)
+std::optional<std::int32_t> parseIniInteger(TextView text)
 {
-    qsizetype i = 0;
-    while (i < text.size() && isBlank(char16_t(static_cast<unsigned char>(text[i]))))
+    std::size_t i = 0;
+    while (i < text.size() && isBlank(text[i]))
         ++i;
-    text = text.sliced(i);
-    if (text.isEmpty())
+    text = text.substr(i);
+    if (text.empty())
         return std::nullopt;
 
-    qsizetype hexStart = -1;
-    if (text.front() == '$' || text.front() == 'x' || text.front() == 'X')
+    std::size_t hexStart = 0;
+    if (text.front() == u'$' || text.front() == u'x' || text.front() == u'X')
         hexStart = 1;
-    else if (text.size() >= 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X'))
+    else if (text.size() >= 2 && text[0] == u'0' && (text[1] == u'x' || text[1] == u'X'))
         hexStart = 2;
 
     if (hexStart > 0) {
-        QByteArrayView digits = text.sliced(hexStart);
-        if (digits.isEmpty())
+        const TextView digits = text.substr(hexStart);
+        if (digits.empty())
             return std::nullopt;
-        quint32 value = 0;
+        std::uint32_t value = 0;
         int significant = 0;
-        for (char c : digits) {
+        for (char16_t c : digits) {
             const int digit = hexDigit(c);
             if (digit < 0)
                 return std::nullopt;
@@ -479,144 +506,149 @@ std::optional<qint32> parseIniInteger(QByteArrayView text)
                 continue; // leading zeros do not count
             if (++significant > 8)
                 return std::nullopt;
-            value = value * 16 + quint32(digit);
+            value = value * 16 + std::uint32_t(digit);
         }
-        return qint32(value);
+        return std::int32_t(value);
     }
 
     bool negative = false;
-    if (text.front() == '+' || text.front() == '-') {
-        negative = text.front() == '-';
-        text = text.sliced(1);
+    if (text.front() == u'+' || text.front() == u'-') {
+        negative = text.front() == u'-';
+        text = text.substr(1);
     }
-    if (text.isEmpty())
+    if (text.empty())
         return std::nullopt;
-    qint64 value = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9')
+    std::int64_t value = 0;
+    for (char16_t c : text) {
+        if (c < u'0' || c > u'9')
             return std::nullopt;
-        value = value * 10 + (c - '0');
-        if (value > qint64(1) << 31)
+        value = value * 10 + (c - u'0');
+        if (value > std::int64_t(1) << 31)
             return std::nullopt;
     }
     if (negative)
         value = -value;
     if (value < INT32_MIN || value > INT32_MAX)
         return std::nullopt;
-    return qint32(value);
+    return std::int32_t(value);
 }
 
-QString decodeCodePage950(QByteArrayView bytes)
+std::optional<Text> iniValue(std::string_view file, TextView section, TextView key)
 {
-    return Converter(converterName(IniEncoding::CodePage950)).decode(bytes);
-}
-
-std::optional<QByteArray> encodeCodePage950(QStringView text)
-{
-    return Converter(converterName(IniEncoding::CodePage950)).encode(text);
-}
-
-std::optional<QString> iniValue(const QByteArray& file, QStringView section, QStringView key)
-{
-    const FileText text = fileText(file);
-    const Location found = locate(viewOf(text.text), section, key);
-    if (!found.keyFound)
+    const Document document = documentOf(file);
+    const Location found = locate(document, section, key);
+    if (!found.value)
         return std::nullopt;
-    return valueText(found.value);
+    return valueText(*found.value);
 }
 
-QString iniValueRefusal(QStringView key, QStringView value)
+Text iniValueRefusal(TextView key, TextView value)
 {
-    if (value.contains(u'\n') || value.contains(u'\r'))
-        return QStringLiteral(
-                   "the value of %1 holds a line break, which a settings file cannot hold")
-            .arg(key);
-    return {};
+    return hasLineBreak(value) ? lineBreakRefusal(key) : Text();
 }
 
-std::optional<QByteArray> iniWithValue(const QByteArray& file, QStringView section, QStringView key,
-                                       QStringView value, QString* refusal)
+std::optional<std::string> iniWithValues(std::string_view file, const std::vector<IniWrite>& writes,
+                                         Text* refusal)
 {
-    QString reason = iniValueRefusal(key, value);
-    if (reason.isEmpty() && (section.contains(u'\n') || section.contains(u'\r') ||
-                             key.contains(u'\n') || key.contains(u'\r')))
-        reason = QStringLiteral("a name holds a line break");
-    if (!reason.isEmpty()) {
-        if (refusal)
-            *refusal = reason;
-        return std::nullopt;
+    for (const IniWrite& write : writes) {
+        Text reason = iniValueRefusal(write.key, write.value);
+        if (reason.empty() && (hasLineBreak(write.section) || hasLineBreak(write.key)))
+            reason = lineBreakRefusal(write.key);
+        if (!reason.empty()) {
+            if (refusal)
+                *refusal = reason;
+            return std::nullopt;
+        }
     }
-
-    const FileText text = fileText(file);
-    const Edit edit = editFor(viewOf(text.text), section, key, value);
-
-    if (isUtf16(text.encoding)) {
-        const bool bigEndian = text.encoding == IniEncoding::Utf16BE;
-        QByteArray result = file.first(2) + utf16Bytes(viewOf(applied(text, edit)), bigEndian);
-        if (file.size() % 2 != 0)
-            result.append(file.back()); // an odd last byte stays last
-        return result;
+    std::string result(file);
+    for (const IniWrite& write : writes) {
+        const Document document = documentOf(result);
+        const Edit edit = editFor(document, write.section, write.key, write.value);
+        auto next = applied(result, document, edit, refusal, write.key);
+        if (!next)
+            return std::nullopt;
+        result = std::move(*next);
     }
-
-    // An 8-bit file keeps every byte outside the change, and its encoding where that holds the
-    // new text and the file still reads in it afterwards (ASCII reads alike in both).
-    const auto byteAt = [&](std::size_t unit) {
-        return text.markSize + (unit < text.offsets.size() ? qsizetype(text.offsets[unit])
-                                                           : file.size() - text.markSize);
-    };
-    if (const auto bytes = Converter(converterName(text.encoding)).encode(edit.text)) {
-        QByteArray result = file.first(byteAt(edit.begin));
-        result.append(*bytes);
-        result.append(QByteArrayView(file).sliced(byteAt(edit.end)));
-        if (iniEncoding(result) == text.encoding || isAscii(result))
-            return result;
-    }
-
-    // Code page 950 lacks a character, or its bytes would make the file valid UTF-8 and so read
-    // as another text: the file becomes UTF-16LE, which Windows reads as it reads code page 950.
-    return QByteArray(utf16LeBom) + utf16Bytes(viewOf(applied(text, edit)), false);
+    return result;
 }
 
-QString TIniFile::ReadString(const QString& section, const QString& key,
-                             const QString& defaultValue) const
+std::optional<std::string> iniWithValue(std::string_view file, TextView section, TextView key,
+                                        TextView value, Text* refusal)
 {
-    const auto value = iniValue(readFile(path), section, key);
-    return value ? *value : defaultValue;
+    return iniWithValues(file, {IniWrite{Text(section), Text(key), Text(value)}}, refusal);
 }
 
-bool TIniFile::ReadBool(const QString& section, const QString& key, bool defaultValue) const
+std::string readIniFile(TextView path)
 {
-    const auto value = iniValue(readFile(path), section, key);
+    FileContent content = readFileGiven(path, TIniFile::maxFileSize);
+    switch (content.outcome) {
+    case ReadOutcome::Read:
+        return std::move(content.bytes);
+    case ReadOutcome::Missing:
+        return {};
+    default:
+        throw LauncherError(settingsReadMessage(path, content.outcome, TIniFile::maxFileSize));
+    }
+}
+
+Text TIniFile::ReadString(TextView section, TextView key, TextView defaultValue) const
+{
+    const auto value = iniValue(readIniFile(path), section, key);
+    return value ? *value : Text(defaultValue);
+}
+
+bool TIniFile::ReadBool(TextView section, TextView key, bool defaultValue) const
+{
+    const auto value = iniValue(readIniFile(path), section, key);
     if (!value)
         return defaultValue;
-    const auto number = parseIniInteger(value->toUtf8());
+    const auto number = parseIniInteger(*value);
     return number ? *number != 0 : defaultValue;
 }
 
-void TIniFile::WriteString(const QString& section, const QString& key, const QString& value)
+void writeIniValues(TextView path, const std::vector<IniWrite>& writes)
 {
-    CheckValue(key, value);
-    bool readable = false;
-    const QByteArray data = readFile(path, &readable);
-    // A file we cannot read cannot be rewritten without losing what it holds.
-    if (!readable)
-        throw LauncherError(writeError(path));
-    QString refusal;
-    const auto edited = iniWithValue(data, section, key, value, &refusal);
+    // A value no settings file can hold is refused before the file is even read.
+    for (const IniWrite& write : writes) {
+        const Text refusal = iniValueRefusal(write.key, write.value);
+        if (!refusal.empty())
+            throw LauncherError(writeRefusedMessage(path, refusal));
+    }
+    writeIniValues(path, [&](std::string_view) { return writes; });
+}
+
+void writeIniValues(TextView path, const IniWritesFor& writesFor)
+{
+    const auto lock = SaveLock::acquire(path, saveLockTimeoutMs);
+    if (!lock)
+        throw LauncherError(saveLockMessage(path));
+    // No save of ours is under way while the lock is held: temporary files of one that a crash
+    // cut short are of no use to anyone.
+    removeLeftoverTemporaryFiles(path);
+    // The file is read through the same open that decides whether it is there: a file being
+    // replaced by another program's save is never taken for a missing one.
+    FileContent content = readFileGiven(path, TIniFile::maxFileSize);
+    if (content.outcome == ReadOutcome::NotAFile || content.outcome == ReadOutcome::Folder)
+        throw LauncherError(writeFailedMessage(path, WriteFailure::NotAFile));
+    if (content.outcome == ReadOutcome::Unreadable)
+        throw LauncherError(writeFailedMessage(path, WriteFailure::AccessDenied));
+    if (content.outcome == ReadOutcome::TooLarge)
+        throw LauncherError(settingsReadMessage(path, content.outcome, TIniFile::maxFileSize));
+    Text refusal;
+    const auto edited = iniWithValues(content.bytes, writesFor(content.bytes), &refusal);
     if (!edited)
-        throw LauncherError(writeError(path, refusal));
-    if (!writeFileAtomically(path, *edited))
-        throw LauncherError(writeError(path));
+        throw LauncherError(writeRefusedMessage(path, refusal));
+    const WriteFailure failure = replaceFileContent(path, *edited);
+    if (failure != WriteFailure::None)
+        throw LauncherError(writeFailedMessage(path, failure));
 }
 
-void TIniFile::WriteBool(const QString& section, const QString& key, bool value)
+void TIniFile::WriteString(TextView section, TextView key, TextView value)
 {
-    WriteString(section, key, value ? QStringLiteral("1") : QStringLiteral("0"));
+    writeIniValues(path, {IniWrite{Text(section), Text(key), Text(value)}});
 }
 
-void TIniFile::CheckValue(const QString& key, const QString& value) const
+void TIniFile::WriteBool(TextView section, TextView key, bool value)
 {
-    const QString refusal = iniValueRefusal(key, value);
-    if (!refusal.isEmpty())
-        throw LauncherError(writeError(path, refusal));
+    WriteString(section, key, value ? u"1" : u"0");
 }

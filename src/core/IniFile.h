@@ -1,11 +1,13 @@
 #pragma once
 
-#include <QByteArray>
-#include <QByteArrayView>
-#include <QString>
-#include <QStringView>
+#include "Text.h"
 
+#include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
 // An initialization file read and written the way Windows does it, one value at a time. The
 // object holds no state but the file's name: every call goes straight to the file.
@@ -15,54 +17,82 @@
 // is UTF-8; any other file is in code page 950 (Traditional Chinese), mapped exactly as Windows
 // maps it.
 //
-// Reading: only LF ends a line. Section and key names match without regard to letter case; the
-// first section of a name, and its first key of a name, win. A line whose first non-blank
-// character is ";" is a comment. A line that starts with "[" and holds a "]" opens a section
-// whose name runs to the last "]" on the line; without a "]" it is no header. A line with "="
-// holds a key (split at the first "="), and any other line is ignored. Blanks (space, tab,
-// vertical tab, form feed, CR and ^Z) around names and values are removed, then one pair of
-// quotation marks enclosing the whole value. At most 2047 characters of a value are returned.
+// Reading: CR LF, LF and a lone CR each end a line. Section and key names match without regard
+// to letter case; the first section of a name counts, and in it the first entry of a name. A line
+// whose first non-blank character is ";" is a comment. A line that starts with "[" and holds a "]"
+// opens a section whose name runs to the last "]" on the line; without a "]" it is no header. A
+// line with "=" is a key (split at the first "="); any other line that is not blank is an entry
+// without a value, which is found by its name and reads as missing, so it hides a later key of the
+// same name, as on Windows. Blanks (space, tab, vertical tab, form feed and ^Z) around names and
+// values are removed, then one pair of quotation marks enclosing the whole value. At most 2047
+// characters of a value are returned.
 //
-// Writing: an existing key is replaced in place, a new key goes after the last key of its
+// Writing: an existing entry is replaced in place, a new key goes after the last entry of its
 // section, a new section goes at the end of the file (before a closing ^Z), and a missing file is
-// created. Every other byte of the file is kept, and added lines use the line end the file
-// already uses. A value goes into the file in the file's own encoding; where that encoding
-// cannot hold it (a character code page 950 lacks, or code page 950 bytes that would make the
-// file read as UTF-8), the file is rewritten as UTF-16LE with a byte-order mark, which Windows
-// reads natively, every line keeping its text and line end. A value holding a line break is
-// refused. The file is replaced atomically; a write that fails raises
-// LauncherError("Unable to write to <path>...") and leaves the file as it was.
+// created. Every other byte of the file is kept, with each line's own line end; added lines use
+// the line end of the file's first line (LF where it has none). A value goes into the file in the
+// file's own encoding; where that encoding cannot hold it (a character code page 950 lacks, or
+// code page 950 bytes that would make the file read as UTF-8), the file is rewritten as UTF-16LE
+// with a byte-order mark, which Windows reads natively, every line keeping its text and line end;
+// a code page 950 file holding bytes that are no text is then refused rather than changed. A value
+// holding a line break is refused.
+//
+// A write holds the file's save lock (see Files.h) from its read to the replacement, so that
+// saves of other processes neither interleave nor get lost, and replaces the file atomically; a
+// write that fails raises LauncherError("Unable to write to <path>...") and leaves the file as it
+// was. Files larger than maxFileSize, and paths that name no regular file, are refused with a
+// message that says so; a file that is missing reads as empty.
 class TIniFile
 {
 public:
-    explicit TIniFile(QString fileName) : path(std::move(fileName)) {}
+    explicit TIniFile(Text fileName) : path(std::move(fileName)) {}
 
-    const QString& fileName() const { return path; }
+    const Text& fileName() const { return path; }
 
     // The value of `key` in `section`, or `defaultValue` when either is missing.
-    QString ReadString(const QString& section, const QString& key,
-                       const QString& defaultValue) const;
+    Text ReadString(TextView section, TextView key, TextView defaultValue) const;
 
     // The value read as an integer (see parseIniInteger): true unless it is 0; `defaultValue`
     // when the key is missing or its value is not an integer.
-    bool ReadBool(const QString& section, const QString& key, bool defaultValue) const;
+    bool ReadBool(TextView section, TextView key, bool defaultValue) const;
 
     // Stores `value` as the key's value ("key=value", no blanks around the "=").
-    void WriteString(const QString& section, const QString& key, const QString& value);
+    void WriteString(TextView section, TextView key, TextView value);
 
     // Stores "1" for true and "0" for false.
-    void WriteBool(const QString& section, const QString& key, bool value);
-
-    // Raises the error WriteString would raise for a value no settings file can hold, so that a
-    // caller writing several keys can refuse before it changes anything.
-    void CheckValue(const QString& key, const QString& value) const;
+    void WriteBool(TextView section, TextView key, bool value);
 
     // The longest value, in characters (UTF-16 code units), that reading returns.
-    static constexpr qsizetype maxValueLength = 2047;
+    static constexpr std::size_t maxValueLength = 2047;
+    // The largest settings file read: far beyond any real one (a few hundred bytes), small enough
+    // that a wrong file given as settings cannot hold up the start.
+    static constexpr std::uint64_t maxFileSize = 1024 * 1024;
 
 private:
-    QString path;
+    Text path;
 };
+
+// One key to write.
+struct IniWrite
+{
+    Text section;
+    Text key;
+    Text value;
+};
+
+// Writes several keys in one replacement of the file, with the bytes the same writes made one
+// after the other would leave: a crash leaves the old file or the new one, never a mix. A value
+// that no settings file can hold refuses the whole write before anything changes.
+void writeIniValues(TextView path, const std::vector<IniWrite>& writes);
+
+// The same, with the keys chosen from the file's bytes as the save reads them under its lock
+// (where a key goes may depend on what the file holds).
+using IniWritesFor = std::function<std::vector<IniWrite>(std::string_view file)>;
+void writeIniValues(TextView path, const IniWritesFor& writesFor);
+
+// The raw bytes of a settings file, read as TIniFile reads it: empty for a missing file, and a
+// LauncherError naming the file for one that is too large, no regular file, or unreadable.
+std::string readIniFile(TextView path);
 
 enum class IniEncoding
 {
@@ -73,30 +103,43 @@ enum class IniEncoding
 };
 
 // The encoding a file's bytes are read in (see above).
-IniEncoding iniEncoding(QByteArrayView file);
+IniEncoding iniEncoding(std::string_view file);
+
+// A file's entries, parsed once for many look-ups.
+class IniContent
+{
+public:
+    explicit IniContent(std::string_view file);
+    ~IniContent();
+    IniContent(IniContent&&) noexcept;
+    IniContent& operator=(IniContent&&) noexcept;
+
+    // The value of `key` in `section` as reading returns it, or nothing when it is missing.
+    std::optional<Text> value(TextView section, TextView key) const;
+
+    // Whether the file has a section of that name.
+    bool hasSection(TextView section) const;
+
+private:
+    struct Entries;
+    std::unique_ptr<Entries> entries;
+};
 
 // The rules above on a file's bytes, without the file.
-//
-// The value of `key` in `section` as reading returns it (blanks and enclosing quotes removed,
-// at most maxValueLength characters), or nothing when the key or its section is missing.
-std::optional<QString> iniValue(const QByteArray& file, QStringView section, QStringView key);
+std::optional<Text> iniValue(std::string_view file, TextView section, TextView key);
 
-// The file's bytes with `key` in `section` set to `value`, every other line kept. Nothing, and
-// the reason in `refusal`, when no settings file can hold the value.
-std::optional<QByteArray> iniWithValue(const QByteArray& file, QStringView section, QStringView key,
-                                       QStringView value, QString* refusal = nullptr);
+// The file's bytes with the keys set, every other line kept. Nothing, and the reason in
+// `refusal`, when the file cannot hold a value.
+std::optional<std::string> iniWithValues(std::string_view file, const std::vector<IniWrite>& writes,
+                                         Text* refusal = nullptr);
+std::optional<std::string> iniWithValue(std::string_view file, TextView section, TextView key,
+                                        TextView value, Text* refusal = nullptr);
 
 // Why no settings file can hold `value` as the value of `key`, or an empty text when one can.
-QString iniValueRefusal(QStringView key, QStringView value);
+Text iniValueRefusal(TextView key, TextView value);
 
 // Reads an integer as the flags of a settings file hold it: after leading blanks, decimal with an
 // optional sign, or hexadecimal without a sign after "$", "x", "X", "0x" or "0X". Decimal values
 // outside the 32-bit range, more than eight hexadecimal digits after leading zeros, and any other
 // text give no value.
-std::optional<qint32> parseIniInteger(QByteArrayView text);
-
-// Code page 950 as Windows maps it, both ways.
-QString decodeCodePage950(QByteArrayView bytes);
-// The bytes of `text` in code page 950, or nothing when a character has no code there that reads
-// back as the same character.
-std::optional<QByteArray> encodeCodePage950(QStringView text);
+std::optional<std::int32_t> parseIniInteger(TextView text);

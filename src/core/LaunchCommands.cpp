@@ -1,100 +1,258 @@
 #include "LaunchCommands.h"
 
-#include "LauncherSettings.h"
+#include "Files.h"
+#include "IniFile.h"
+#include "ShellOpen.h"
 
-#include <QDir>
-#include <QFile>
-#include <QStandardPaths>
+namespace {
 
-#include <cerrno>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+constexpr TextView frame = u"Frame";
 
-QString ShellErrorText(int code)
+Text lines(std::initializer_list<TextView> parts)
+{
+    Text text;
+    for (TextView part : parts) {
+        if (part.empty())
+            continue;
+        if (!text.empty())
+            text += u'\n';
+        text += part;
+    }
+    return text;
+}
+
+// A path with "." and ".." segments taken out, as a player given it from another folder needs it.
+Text cleanPath(TextView path, char16_t separator)
+{
+    std::vector<Text> parts;
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        std::size_t end = path.find(separator, start);
+        if (end == TextView::npos)
+            end = path.size();
+        const TextView part = path.substr(start, end - start);
+        if (part == u"..") {
+            if (!parts.empty() && !parts.back().empty() && parts.back() != u"..")
+                parts.pop_back();
+        } else if (part != u"." && !(part.empty() && !parts.empty())) {
+            parts.emplace_back(part);
+        }
+        start = end + 1;
+    }
+    Text cleaned;
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        if (i > 0)
+            cleaned += separator;
+        cleaned += parts[i];
+    }
+    if (cleaned.empty())
+        cleaned += separator;
+    return cleaned;
+}
+
+// Why a code failed, in a few words, for the second line of a message.
+Text reasonFor(int code)
+{
+    switch (code) {
+    case 2:
+        return u"找不到這個檔案";
+    case 3:
+        return u"找不到檔案所在的資料夾";
+    case 5:
+        return u"系統拒絕存取這個檔案（可能沒有執行權限，或所在的媒體不允許執行程式）";
+    case 0:
+    case 8:
+        return u"記憶體或系統資源不足";
+    case 11:
+        return u"這個檔案不是這台電腦可以執行的程式";
+    case 26:
+        return u"這個檔案正被其他程式使用";
+    case 27:
+    case 31:
+        return u"這台電腦沒有可以開啟這個檔案的應用程式";
+    case 28:
+    case 29:
+    case 30:
+        return u"與播放程式的溝通沒有完成";
+    case 32:
+        return u"找不到這個程式需要的程式庫";
+    default:
+        return u"無法開啟這個檔案";
+    }
+}
+
+// Whether a movie path names something other than a file: a stream or a disc's address.
+bool isAddress(TextView path)
+{
+    return path.find(u"://") != TextView::npos;
+}
+
+// The section a plan's key was read from: a player path comes from the system's own section where
+// the settings file has one.
+Text sectionOf(const LaunchPlan& plan)
+{
+    if (plan.section != u"Player")
+        return plan.section;
+    const FileContent file = readFileGiven(plan.programFolder + u"Launcher.ini", TIniFile::maxFileSize);
+    const Text own = playerPathSection(plan.system);
+    return file.outcome == ReadOutcome::Read && IniContent(file.bytes).hasSection(own) ? own
+                                                                                      : plan.section;
+}
+
+} // namespace
+
+Text ShellErrorText(int code)
 {
     switch (code) {
     case 0:
-        return QStringLiteral("The operating system is out of memory or resources.");
+        return u"The operating system is out of memory or resources.";
     case 2:
-        return QStringLiteral("The specified file was not found.");
+        return u"The specified file was not found.";
     case 3:
-        return QStringLiteral("The specified path was not found.");
+        return u"The specified path was not found.";
     case 5:
-        return QStringLiteral("The operating system denied access to the specified file.");
+        return u"The operating system denied access to the specified file.";
     case 8:
-        return QStringLiteral("There was not enough memory to complete the operation.");
+        return u"There was not enough memory to complete the operation.";
     case 11:
-        return QStringLiteral("The .EXE file is invalid (non-Win32 .EXE or error in .EXE image).");
+        return u"The .EXE file is invalid (non-Win32 .EXE or error in .EXE image).";
     case 26:
-        return QStringLiteral("A sharing violation occurred.");
+        return u"A sharing violation occurred.";
     case 27:
-        return QStringLiteral("The filename association is incomplete or invalid.");
+        return u"The filename association is incomplete or invalid.";
     case 28:
-        return QStringLiteral(
-            "The DDE transaction could not be completed because the request timed out.");
+        return u"The DDE transaction could not be completed because the request timed out.";
     case 29:
-        return QStringLiteral("The DDE transaction failed.");
+        return u"The DDE transaction failed.";
     case 30:
-        return QStringLiteral("The DDE transaction could not be completed because other DDE "
-                              "transactions were being processed.");
+        return u"The DDE transaction could not be completed because other DDE transactions were "
+               u"being processed.";
     case 31:
-        return QStringLiteral(
-            "There is no application associated with the given filename extension.");
+        return u"There is no application associated with the given filename extension.";
     case 32:
-        return QStringLiteral("The specified dynamic-link library was not found.");
+        return u"The specified dynamic-link library was not found.";
     default:
-        return QString();
+        return Text();
     }
 }
 
-LaunchCommand launchCommandFor(TLaunchAction action, const PlayerPaths& paths,
-                               const QString& programFolder, const QString& playlistPath)
+Text actionName(TLaunchAction action)
 {
-    const QString movie = nativeSettingsPath(programFolder, paths.moviePath);
     switch (action) {
     case laPowerDVD:
-        return {nativeSettingsPath(programFolder, paths.powerDVDPath), playlistPath};
+        return u"Cyberlink PowerDVD";
     case laGDivX:
-        return {nativeSettingsPath(programFolder, paths.gDivXPath), movie};
+        return u"Global DivX Player";
     case laWMP:
-        return {nativeSettingsPath(programFolder, paths.wmpPath), movie};
+        return u"Windows Media Player";
     case laSystemPack:
         break;
     }
-    return {programFolder + QStringLiteral("System_Pack/systempack.exe"), QString()};
+    return u"安裝系統套件";
 }
 
-QString playlistFilePath()
+Text playlistEntry(TextView programFolder, TextView moviePath, System system)
 {
-    return QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation) +
-           QStringLiteral("/Divx.m3u");
-}
-
-QString playlistEntry(const QString& programFolder, const QString& moviePath)
-{
-    const QString movie = nativeSettingsPath(programFolder, moviePath);
-    if (movie.isEmpty() || movie.startsWith(u'/'))
+    const Text movie = nativeSettingsPath(programFolder, moviePath, system);
+    if (movie.empty() || isAbsolutePath(movie, system) || isAddress(movie))
         return movie;
-    return QDir::cleanPath(programFolder + movie);
+    return cleanPath(Text(programFolder) + movie, system == System::Windows ? u'\\' : u'/');
 }
 
-bool writePlaylist(const QString& path, const QString& entry)
+LaunchPlan planLaunch(TLaunchAction action, const PlayerPaths& paths, TextView programFolder,
+                      TextView playlistPath, System system)
 {
-    const QByteArray name = QFile::encodeName(path);
-    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC,
-                          S_IRUSR | S_IWUSR);
-    if (fd < 0)
-        return false;
-    bool ok = ::fchmod(fd, S_IRUSR | S_IWUSR) == 0;
-    const QByteArray bytes = entry.toLocal8Bit();
-    qsizetype done = 0;
-    while (ok && done < bytes.size()) {
-        const ssize_t written = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
-        if (written < 0 && errno == EINTR)
-            continue;
-        ok = written > 0;
-        done += ok ? written : 0;
+    LaunchPlan plan;
+    plan.action = action;
+    plan.system = system;
+    plan.programFolder = Text(programFolder);
+    if (action == laSystemPack) {
+        const Text separator = system == System::Windows ? u"\\" : u"/";
+        plan.command = {Text(programFolder) + u"System_Pack" + separator + u"systempack.exe", {}};
+        plan.written = u"System_Pack" + separator + u"systempack.exe";
+        plan.resolved = plan.command.file;
+        return plan;
     }
-    return ::close(fd) == 0 && ok;
+
+    const Text movie = nativeSettingsPath(programFolder, paths.moviePath, system);
+    const Text& player = action == laPowerDVD ? paths.powerDVDPath
+                         : action == laGDivX  ? paths.gDivXPath
+                                              : paths.wmpPath;
+    const Text playerKey = action == laPowerDVD ? u"PowerDVD_Path"
+                           : action == laGDivX  ? u"GDivX_Path"
+                                                : u"WMP_Path";
+
+    // A movie that is not there would start a player that shows nothing, or ends at once.
+    const Text movieResolved = resolvedSettingsPath(programFolder, movie, system);
+    if (!isAddress(movie) && !isFile(movieResolved)) {
+        const bool folder = !movie.empty() && pathExists(movieResolved);
+        plan.written = paths.moviePath;
+        plan.resolved = movieResolved;
+        plan.section = Text(frame);
+        plan.key = u"MoviePath";
+        plan.refusal = lines(
+            {ShellErrorText(ShellResult::FileNotFound),
+             u"按下「" + actionName(action) + u"」時無法播放：" +
+                 (movie.empty() ? Text(u"沒有設定影片檔。")
+                  : folder      ? Text(u"影片的位置是一個資料夾，不是影片檔。")
+                                : Text(u"找不到影片檔。")),
+             movie.empty() ? Text() : u"檔案：" + movieResolved + u"（設定值「" + paths.moviePath + u"」）",
+             u"設定：Launcher.ini 的 [Frame] 區段的 MoviePath",
+             u"請確認影片檔在光碟或隨身碟上，或在「INI 編輯器」中重新選擇影片。"});
+        return plan;
+    }
+
+    if (player.empty() || namesOtherSystemsProgram(programFolder, player, system)) {
+        // The publisher cannot know which player a viewer has: the system's own opens the movie.
+        plan.command = {movieResolved, {}, true};
+        plan.written = paths.moviePath;
+        plan.resolved = movieResolved;
+        plan.section = Text(frame);
+        plan.key = u"MoviePath";
+        return plan;
+    }
+
+    const Text file = nativeSettingsPath(programFolder, player, system);
+    plan.written = player;
+    plan.resolved = resolvedSettingsPath(programFolder, file, system);
+    plan.section = u"Player";
+    plan.key = playerKey;
+    if (action == laPowerDVD) {
+        plan.command = {file, Text(playlistPath)};
+        plan.playlistEntry = playlistEntry(programFolder, paths.moviePath, system);
+    } else {
+        plan.command = {file, movie};
+    }
+    return plan;
+}
+
+Text launchResultMessage(const LaunchPlan& plan, int code)
+{
+    const Text sentence = ShellErrorText(code);
+    if (sentence.empty())
+        return Text();
+    Text what;
+    Text todo;
+    if (plan.action == laSystemPack) {
+        what = u"無法執行系統套件的安裝程式：" + reasonFor(code) + u"。";
+        todo = u"請確認光碟或隨身碟上有 System_Pack 資料夾，以及其中的 systempack.exe。";
+    } else if (plan.command.asDocument) {
+        what = u"按下「" + actionName(plan.action) + u"」時，沒有設定這台電腦可用的播放程式，" +
+               u"用系統預設的播放程式開啟影片也失敗了：" + reasonFor(code) + u"。";
+        todo = u"請安裝影片播放程式（例如 VLC），或在「INI 編輯器」中為「" + actionName(plan.action) +
+               u"」選擇播放程式。";
+    } else {
+        const bool folder = pathExists(plan.resolved) && !isFile(plan.resolved);
+        what = u"按下「" + actionName(plan.action) + u"」時無法啟動播放程式：" +
+               (folder ? Text(u"這個位置是一個資料夾，不是程式") : reasonFor(code)) + u"。";
+        todo = u"請在「INI 編輯器」中重新選擇「" + actionName(plan.action) +
+               u"」的播放程式，或取消勾選它。";
+    }
+    Text file = u"檔案：" + plan.resolved;
+    if (!plan.written.empty() && plan.written != plan.resolved)
+        file += u"（設定值「" + plan.written + u"」）";
+    const Text setting = plan.key.empty() ? Text()
+                                          : u"設定：Launcher.ini 的 [" + sectionOf(plan) +
+                                                u"] 區段的 " + plan.key;
+    return lines({sentence, what, file, setting, todo});
 }

@@ -1,6 +1,9 @@
 #pragma once
 
-#include <QString>
+#include "LauncherSettings.h"
+#include "Text.h"
+
+#include <optional>
 
 // The action a launcher button asks for.
 enum TLaunchAction {
@@ -12,39 +15,62 @@ enum TLaunchAction {
 
 // The message for a result code of opening a file; empty for success (codes above 32) and for
 // codes that have no message.
-QString ShellErrorText(int code);
+Text ShellErrorText(int code);
 
 // What the launcher reads to start a player.
 struct PlayerPaths
 {
-    QString powerDVDPath;
-    QString gDivXPath;
-    QString wmpPath;
-    QString moviePath;
+    Text powerDVDPath;
+    Text gDivXPath;
+    Text wmpPath;
+    Text moviePath;
 };
 
-// A program to open and the one parameter text it gets (none when empty).
+// A program or document to open and the one parameter text it gets (none when empty).
 struct LaunchCommand
 {
-    QString file;
-    QString parameters;
+    Text file;
+    Text parameters;
+    // Opened with the system's default application for it, not run: the movie itself, when no
+    // player of this system is set.
+    bool asDocument = false;
 };
 
-// The command for `action`: a player with the movie path (PowerDVD with the list file at
-// `playlistPath` instead), or the system pack's setup program under the program folder, which
-// gets no parameters whatever the settings hold.
-LaunchCommand launchCommandFor(TLaunchAction action, const PlayerPaths& paths,
-                               const QString& programFolder, const QString& playlistPath);
+// Everything a launch needs and its messages speak of, worked out before anything is started.
+struct LaunchPlan
+{
+    TLaunchAction action = laSystemPack;
+    System system = System::Linux;
+    Text programFolder;
+    LaunchCommand command;
+    // PowerDVD with a player of this system: the list's one entry, to be written to the list file
+    // before the player starts.
+    std::optional<Text> playlistEntry;
+    // What the command's file is, as the settings hold it and as it was resolved, and the key
+    // that names it ("Player"/"WMP_Path", say; none for the system pack).
+    Text written;
+    Text resolved;
+    Text section;
+    Text key;
+    // Why the launch must not start at all, as the message to show: a movie that is not there.
+    Text refusal;
+};
 
-// Where the one-line list for PowerDVD goes: "Divx.m3u" in the user's private runtime folder,
-// where no other user can plant a file or a link.
-QString playlistFilePath();
+// Plans `action`: a player with the movie path (PowerDVD with the list file at `playlistPath`
+// instead), or the system pack's setup program under the program folder, which gets no
+// parameters whatever the settings hold. A player path that is empty or plainly names a program of
+// the other system opens the movie with this system's default player instead. A player launch
+// whose movie names no existing file is refused (see LaunchPlan::refusal).
+LaunchPlan planLaunch(TLaunchAction action, const PlayerPaths& paths, TextView programFolder,
+                      TextView playlistPath, System system);
+
+// The message for the result code of carrying out `plan`: empty when it succeeded, else the
+// message table's sentence, then what failed, the file, the setting and what to do.
+Text launchResultMessage(const LaunchPlan& plan, int code);
 
 // The list's one entry: the movie path, made absolute against the program folder when relative,
 // so the player finds it from any folder.
-QString playlistEntry(const QString& programFolder, const QString& moviePath);
+Text playlistEntry(TextView programFolder, TextView moviePath, System system);
 
-// Writes `entry` as the whole content of the list file (no line end), readable by this user
-// only. A symbolic link at `path` is not followed. Returns false when the file could not be
-// written; the caller starts the player all the same.
-bool writePlaylist(const QString& path, const QString& entry);
+// What a launcher button is called on screen and in messages.
+Text actionName(TLaunchAction action);

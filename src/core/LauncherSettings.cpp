@@ -1,101 +1,197 @@
 #include "LauncherSettings.h"
 
+#include "Files.h"
 #include "IniFile.h"
 #include "ProgramFolder.h"
 
-#include <QDir>
-#include <QFileInfo>
-
 namespace {
-const QString frame = QStringLiteral("Frame");
-const QString player = QStringLiteral("Player");
 
-bool existsFrom(const QString& programFolder, const QString& path)
-{
-    return QFileInfo::exists(path.startsWith(u'/') ? path : programFolder + path);
-}
-} // namespace
+constexpr TextView frame = u"Frame";
+constexpr TextView player = u"Player";
 
-QString settingsFilePath()
+char16_t separatorOf(System system)
 {
-    return programFolder() + QStringLiteral("Launcher.ini");
+    return system == System::Windows ? u'\\' : u'/';
 }
 
-LauncherSettings readLauncherSettings(const QString& iniPath)
+bool isSeparator(char16_t c, System system)
 {
-    const TIniFile ini(iniPath);
-    LauncherSettings settings;
-    settings.frameName = ini.ReadString(frame, QStringLiteral("FrameName"), QString());
-    settings.moviePath = ini.ReadString(frame, QStringLiteral("MoviePath"), QString());
-    settings.coverPic = ini.ReadString(frame, QStringLiteral("CoverPic"), QString());
-    settings.powerDVD = ini.ReadBool(player, QStringLiteral("PowerDVD"), true);
-    settings.powerDVDPath = ini.ReadString(player, QStringLiteral("PowerDVD_Path"), QString());
-    settings.gDivX = ini.ReadBool(player, QStringLiteral("GDivX"), true);
-    settings.gDivXPath = ini.ReadString(player, QStringLiteral("GDivX_Path"), QString());
-    settings.wmp = ini.ReadBool(player, QStringLiteral("WMP"), true);
-    settings.wmpPath = ini.ReadString(player, QStringLiteral("WMP_Path"), QString());
-    return settings;
+    return c == u'/' || (system == System::Windows && c == u'\\');
 }
 
-void writeLauncherSettings(const QString& iniPath, const LauncherSettings& settings)
+bool hasDriveLetter(TextView path)
 {
-    TIniFile ini(iniPath);
-    // A value no settings file can hold is refused before the first key is written, so that the
-    // file stays as it was.
-    ini.CheckValue(QStringLiteral("MoviePath"), settings.moviePath);
-    ini.CheckValue(QStringLiteral("FrameName"), settings.frameName);
-    ini.CheckValue(QStringLiteral("CoverPic"), settings.coverPic);
-    ini.CheckValue(QStringLiteral("PowerDVD_Path"), settings.powerDVDPath);
-    ini.CheckValue(QStringLiteral("GDivX_Path"), settings.gDivXPath);
-    ini.CheckValue(QStringLiteral("WMP_Path"), settings.wmpPath);
-    ini.WriteString(frame, QStringLiteral("MoviePath"), settings.moviePath);
-    ini.WriteString(frame, QStringLiteral("FrameName"), settings.frameName);
-    ini.WriteString(frame, QStringLiteral("CoverPic"), settings.coverPic);
-    ini.WriteBool(player, QStringLiteral("PowerDVD"), settings.powerDVD);
-    ini.WriteString(player, QStringLiteral("PowerDVD_Path"), settings.powerDVDPath);
-    ini.WriteBool(player, QStringLiteral("GDivX"), settings.gDivX);
-    ini.WriteString(player, QStringLiteral("GDivX_Path"), settings.gDivXPath);
-    ini.WriteBool(player, QStringLiteral("WMP"), settings.wmp);
-    ini.WriteString(player, QStringLiteral("WMP_Path"), settings.wmpPath);
+    return path.size() >= 2 && path[1] == u':' &&
+           ((path[0] >= u'A' && path[0] <= u'Z') || (path[0] >= u'a' && path[0] <= u'z'));
 }
 
-QString portableSettingsPath(const QString& programFolder, const QString& path, bool isProgram)
+bool endsWithIgnoringCase(TextView text, TextView suffix)
 {
-    if (!path.startsWith(u'/'))
-        return path;
-    QStringList folders{QDir::cleanPath(programFolder), QFileInfo(programFolder).canonicalFilePath()};
-    const QString settings = QFileInfo(programFolder + QStringLiteral("Launcher.ini")).canonicalFilePath();
-    if (!settings.isEmpty())
-        folders.append(QFileInfo(settings).absolutePath());
-    const QString canonical = QFileInfo(path).canonicalFilePath();
-    for (const QString& candidate : {QDir::cleanPath(path), canonical}) {
-        for (const QString& folder : folders) {
-            if (folder.isEmpty() || candidate.isEmpty() || !candidate.startsWith(folder + u'/'))
-                continue;
-            const QString relative = candidate.mid(folder.size() + 1);
-            return isProgram && !relative.contains(u'/') ? QStringLiteral("./") + relative
-                                                         : relative;
-        }
-    }
+    return text.size() >= suffix.size() &&
+           sameTextIgnoringCase(text.substr(text.size() - suffix.size()), suffix);
+}
+
+bool existsFrom(TextView programFolder, TextView path, System system)
+{
+    return pathExists(resolvedSettingsPath(programFolder, path, system));
+}
+
+// `path` with a trailing separator removed, unless it is the root.
+Text withoutTrailingSeparator(Text path, System system)
+{
+    while (path.size() > 1 && isSeparator(path.back(), system) &&
+           !(system == System::Windows && path.size() == 3 && path[1] == u':'))
+        path.pop_back();
     return path;
 }
 
-QString nativeSettingsPath(const QString& programFolder, const QString& path)
+// Whether `path` lies inside `folder`; the part after the folder's separator in `relative`.
+bool liesInside(TextView path, TextView folder, System system, Text* relative)
 {
-    if (!path.contains(u'\\') || existsFrom(programFolder, path))
-        return path;
-    QString slashed = path;
-    slashed.replace(u'\\', u'/');
-    return existsFrom(programFolder, slashed) ? slashed : path;
+    if (folder.empty() || path.size() <= folder.size() + 1)
+        return false;
+    const TextView head = path.substr(0, folder.size());
+    const bool same = system == System::Windows ? sameTextIgnoringCase(head, folder) : head == folder;
+    if (!same || !isSeparator(path[folder.size()], system))
+        return false;
+    *relative = Text(path.substr(folder.size() + 1));
+    return true;
 }
 
-QString coverPathFor(const QString& programFolder, const QString& coverPic)
+Text folderOfPath(TextView path, System system)
+{
+    for (std::size_t i = path.size(); i > 0; --i) {
+        if (isSeparator(path[i - 1], system))
+            return Text(path.substr(0, i - 1 == 0 ? 1 : i - 1));
+    }
+    return Text();
+}
+
+} // namespace
+
+Text settingsFilePath()
+{
+    return programFolder() + u"Launcher.ini";
+}
+
+Text playerPathSection(System system)
+{
+    return system == System::Windows ? u"Player.Windows" : u"Player.Linux";
+}
+
+LauncherSettings readLauncherSettings(TextView iniPath, System system)
+{
+    const IniContent ini(readIniFile(iniPath));
+    const auto text = [&](TextView section, TextView key) {
+        return ini.value(section, key).value_or(Text());
+    };
+    const auto flag = [&](TextView key) {
+        const auto value = ini.value(player, key);
+        const auto number = value ? parseIniInteger(*value) : std::nullopt;
+        return number ? *number != 0 : true;
+    };
+    const Text own = playerPathSection(system);
+    const TextView paths = ini.hasSection(own) ? TextView(own) : player;
+
+    LauncherSettings settings;
+    settings.frameName = text(frame, u"FrameName");
+    settings.moviePath = text(frame, u"MoviePath");
+    settings.coverPic = text(frame, u"CoverPic");
+    settings.powerDVD = flag(u"PowerDVD");
+    settings.powerDVDPath = text(paths, u"PowerDVD_Path");
+    settings.gDivX = flag(u"GDivX");
+    settings.gDivXPath = text(paths, u"GDivX_Path");
+    settings.wmp = flag(u"WMP");
+    settings.wmpPath = text(paths, u"WMP_Path");
+    return settings;
+}
+
+void writeLauncherSettings(TextView iniPath, const LauncherSettings& settings, System system)
+{
+    writeIniValues(iniPath, [&](std::string_view file) {
+        const Text own = playerPathSection(system);
+        const Text paths = IniContent(file).hasSection(own) ? own : Text(player);
+        const auto flag = [](bool on) { return Text(on ? u"1" : u"0"); };
+        return std::vector<IniWrite>{
+            {Text(frame), u"MoviePath", settings.moviePath},
+            {Text(frame), u"FrameName", settings.frameName},
+            {Text(frame), u"CoverPic", settings.coverPic},
+            {Text(player), u"PowerDVD", flag(settings.powerDVD)},
+            {paths, u"PowerDVD_Path", settings.powerDVDPath},
+            {Text(player), u"GDivX", flag(settings.gDivX)},
+            {paths, u"GDivX_Path", settings.gDivXPath},
+            {Text(player), u"WMP", flag(settings.wmp)},
+            {paths, u"WMP_Path", settings.wmpPath},
+        };
+    });
+}
+
+bool isAbsolutePath(TextView path, System system)
+{
+    if (system == System::Linux)
+        return !path.empty() && path.front() == u'/';
+    return (hasDriveLetter(path) && path.size() >= 3 && isSeparator(path[2], system)) ||
+           (!path.empty() && isSeparator(path.front(), system));
+}
+
+Text resolvedSettingsPath(TextView programFolder, TextView path, System system)
+{
+    if (path.empty() || isAbsolutePath(path, system))
+        return Text(path);
+    return Text(programFolder) + Text(path);
+}
+
+Text nativeSettingsPath(TextView programFolder, TextView path, System system)
+{
+    const char16_t foreign = system == System::Windows ? u'/' : u'\\';
+    if (path.find(foreign) == TextView::npos || system == System::Windows ||
+        existsFrom(programFolder, path, system))
+        return Text(path);
+    Text native(path);
+    for (char16_t& c : native) {
+        if (c == foreign)
+            c = separatorOf(system);
+    }
+    return existsFrom(programFolder, native, system) ? native : Text(path);
+}
+
+Text coverPathFor(TextView programFolder, TextView coverPic, System system)
 {
     // No cover is no cover, not the program folder: the editor shows it empty and saves it so.
-    if (coverPic.isEmpty())
-        return QString();
-    const QString stored = nativeSettingsPath(programFolder, coverPic);
-    if (stored.startsWith(u'/'))
-        return stored;
-    return programFolder + stored;
+    if (coverPic.empty())
+        return Text();
+    return resolvedSettingsPath(programFolder, nativeSettingsPath(programFolder, coverPic, system),
+                                system);
+}
+
+Text portableSettingsPath(TextView programFolder, TextView path, bool isProgram, System system)
+{
+    if (!isAbsolutePath(path, system))
+        return Text(path);
+    const Text folder = withoutTrailingSeparator(Text(programFolder), system);
+    std::vector<Text> folders{folder, canonicalPath(folder)};
+    const Text settings = canonicalPath(Text(programFolder) + u"Launcher.ini");
+    if (!settings.empty())
+        folders.push_back(folderOfPath(settings, system));
+    for (const Text& candidate : {Text(path), canonicalPath(path)}) {
+        for (const Text& inside : folders) {
+            Text relative;
+            if (candidate.empty() || !liesInside(candidate, inside, system, &relative))
+                continue;
+            const bool bare = relative.find(separatorOf(system)) == Text::npos &&
+                              relative.find(u'/') == Text::npos;
+            return isProgram && bare && system == System::Linux ? u"./" + relative : relative;
+        }
+    }
+    return Text(path);
+}
+
+bool namesOtherSystemsProgram(TextView programFolder, TextView path, System system)
+{
+    if (system == System::Windows)
+        return !path.empty() && path.front() == u'/';
+    if (hasDriveLetter(path) || path.substr(0, 2) == u"\\\\")
+        return true;
+    return endsWithIgnoringCase(path, u".exe") &&
+           !existsFrom(programFolder, nativeSettingsPath(programFolder, path, system), system);
 }

@@ -1,48 +1,75 @@
 #pragma once
 
-#include <QString>
+#include "Text.h"
+
+// The system a launcher runs on. One settings file serves the launchers of both; what differs is
+// where each reads its player paths, and what a path looks like.
+enum class System
+{
+    Linux,
+    Windows,
+};
 
 // What "Launcher.ini" holds: the movie, its title and cover, and which players may be used.
 struct LauncherSettings
 {
-    QString frameName;  // the movie's title
-    QString moviePath;  // handed to the players exactly as stored
-    QString coverPic;   // the cover picture (a JPEG file)
+    Text frameName; // the movie's title
+    Text moviePath; // handed to the players exactly as stored
+    Text coverPic;  // the cover picture (a JPEG file)
     bool powerDVD = true;
-    QString powerDVDPath;
+    Text powerDVDPath;
     bool gDivX = true;
-    QString gDivXPath;
+    Text gDivXPath;
     bool wmp = true;
-    QString wmpPath;
+    Text wmpPath;
+
+    bool operator==(const LauncherSettings&) const = default;
 };
 
 // The settings file of the program: "Launcher.ini" in the program folder.
-QString settingsFilePath();
+Text settingsFilePath();
 
-// Reads the nine keys, in the order the launcher applies them; missing keys take their defaults
-// (empty texts, every player enabled).
-LauncherSettings readLauncherSettings(const QString& iniPath);
+// The section a system's launcher reads its player paths from when the file has it
+// ("Player.Linux", "Player.Windows"); the flags and files without it use "Player".
+Text playerPathSection(System system);
 
-// Writes all nine keys, the "Frame" section before the "Player" section, each key also when its
-// value did not change. A value no settings file can hold (a line break) raises LauncherError
-// before anything is written; a failed write raises LauncherError and stops at the failing key,
-// the keys before it staying written.
-void writeLauncherSettings(const QString& iniPath, const LauncherSettings& settings);
+// Reads the nine keys from one read of the file; missing keys take their defaults (empty texts,
+// every player enabled). The player paths come from the system's own section where the file has
+// one. A file that is too large, no regular file or unreadable raises LauncherError.
+LauncherSettings readLauncherSettings(TextView iniPath, System system);
+
+// Writes all nine keys in one replacement of the file, the "Frame" section before the "Player"
+// section, each key also when its value did not change; the player paths go where this system
+// reads them. A value no settings file can hold (a line break) and a failed write raise
+// LauncherError, and the file stays as it was.
+void writeLauncherSettings(TextView iniPath, const LauncherSettings& settings, System system);
+
+// Whether a path is absolute on that system ("/..." on Linux; "C:\...", "\\server\..." or
+// "\..." on Windows).
+bool isAbsolutePath(TextView path, System system);
 
 // The cover path the launcher uses for a stored "CoverPic": the program folder followed by the
 // value. An absolute value is used unchanged, so that a cover chosen in the editor (which stores
-// the full path) is still found on the next start. A value written on Windows with "\"
-// separators is read with "/" where only that form names an existing file. An empty value stays
-// empty.
-QString coverPathFor(const QString& programFolder, const QString& coverPic);
+// the full path) is still found on the next start. A value written on the other system's form is
+// read in this one's where only that names an existing file. An empty value stays empty.
+Text coverPathFor(TextView programFolder, TextView coverPic, System system);
 
 // A path as the editor stores it: a file inside the program folder is stored relative to it,
 // so that a disc or stick works wherever it is mounted (the folder the settings file really lies
-// in counts too, for a launcher run from a copy beside links to its medium). A program gets a
-// leading "./" so that it is not looked for on PATH. Any other path is stored as it is.
-QString portableSettingsPath(const QString& programFolder, const QString& path, bool isProgram);
+// in counts too, for a launcher run from a copy beside links to its medium). On Linux a program
+// gets a leading "./" so that it is not looked for on PATH. Any other path is stored as it is.
+Text portableSettingsPath(TextView programFolder, TextView path, bool isProgram, System system);
 
-// A path from the settings as this system reads it: unchanged, unless it holds "\" separators
-// (a file written on Windows) and only the "/" form exists, relative paths being taken from the
-// program folder.
-QString nativeSettingsPath(const QString& programFolder, const QString& path);
+// A path from the settings as this system reads it: unchanged, unless it holds the other system's
+// separators and only this system's form names an existing file (relative paths being taken from
+// the program folder).
+Text nativeSettingsPath(TextView programFolder, TextView path, System system);
+
+// The full path a relative path from the settings stands for: the program folder followed by it;
+// an absolute path unchanged.
+Text resolvedSettingsPath(TextView programFolder, TextView path, System system);
+
+// Whether a player path plainly names a program of the other system, which this one cannot run:
+// on Windows a path starting with "/"; on Linux one with a drive letter or a "\\" share, or a
+// name ending in ".exe" that names no existing file.
+bool namesOtherSystemsProgram(TextView programFolder, TextView path, System system);

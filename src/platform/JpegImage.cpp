@@ -4,6 +4,7 @@
 
 #include <csetjmp>
 #include <cstdio> // jpeglib.h needs FILE and size_t declared first
+#include <new>
 
 #include <jerror.h>
 #include <jpeglib.h>
@@ -48,12 +49,27 @@ struct Header
 
 bool tooBig(const jpeg_decompress_struct& info)
 {
-    return qint64(info.image_width) * qint64(info.image_height) > JpegImage::maxPixels;
+    return std::int64_t(info.image_width) * std::int64_t(info.image_height) > JpegImage::maxPixels;
 }
 
-// Turns one row of Adobe-style (inverted) CMYK samples into premultiplied ARGB pixels in place
-// of `out`.
-void cmykRowToArgb(const JSAMPLE* cmyk, int width, bool inverted, QRgb* out)
+std::uint32_t opaquePixel(int red, int green, int blue)
+{
+    return 0xFF000000u | std::uint32_t(red) << 16 | std::uint32_t(green) << 8 | std::uint32_t(blue);
+}
+
+// Makes room for `count` transparent pixels; false when there is no memory for them.
+bool allocatePixels(Bitmap* image, std::size_t count)
+{
+    try {
+        image->pixels.assign(count, 0u);
+        return true;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+}
+
+// Turns one row of Adobe-style (inverted) CMYK samples into opaque pixels in place of `out`.
+void cmykRowToArgb(const JSAMPLE* cmyk, int width, bool inverted, std::uint32_t* out)
 {
     for (int x = 0; x < width; ++x, cmyk += 4) {
         int c = cmyk[0], m = cmyk[1], y = cmyk[2], k = cmyk[3];
@@ -63,14 +79,15 @@ void cmykRowToArgb(const JSAMPLE* cmyk, int width, bool inverted, QRgb* out)
             y = 255 - y;
             k = 255 - k;
         }
-        out[x] = qRgb(c * k / 255, m * k / 255, y * k / 255);
+        out[x] = opaquePixel(c * k / 255, m * k / 255, y * k / 255);
     }
 }
 
 // Reads the stream's header into `header`, and when `image` is given decodes the whole stream
 // into it (made here once the size is known), at `eighths` / 8 of its size. Returns 0, or the
-// message code of the error that stopped it; rows decoded before the error stay in the image.
-int readJpeg(const unsigned char* bytes, unsigned long size, Header* header, QImage* image,
+// message code of the error that stopped it; rows decoded before the error stay in the image, the
+// others are transparent.
+int readJpeg(const unsigned char* bytes, unsigned long size, Header* header, Bitmap* image,
              int eighths = 8)
 {
     jpeg_decompress_struct info;
@@ -103,18 +120,20 @@ int readJpeg(const unsigned char* bytes, unsigned long size, Header* header, QIm
     jpeg_start_decompress(&info);
 
     const int width = int(info.output_width);
-    *image = QImage(width, int(info.output_height), QImage::Format_ARGB32_Premultiplied);
-    if (image->isNull()) {
+    // The pixels start transparent, so rows an error leaves undecoded show nothing. The bitmap's
+    // size is set only once the pixels are there.
+    if (!allocatePixels(image, std::size_t(width) * info.output_height)) {
         jpeg_destroy_decompress(&info);
         return JERR_OUT_OF_MEMORY;
     }
-    image->fill(Qt::transparent);
+    image->width = width;
+    image->height = int(info.output_height);
     JSAMPARRAY cmykRow =
         cmyk ? (*info.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&info), JPOOL_IMAGE,
                                          JDIMENSION(width) * 4, 1)
              : nullptr;
     while (info.output_scanline < info.output_height) {
-        auto* line = reinterpret_cast<QRgb*>(image->scanLine(int(info.output_scanline)));
+        std::uint32_t* line = image->pixels.data() + std::size_t(info.output_scanline) * width;
         if (cmyk) {
             jpeg_read_scanlines(&info, cmykRow, 1);
             cmykRowToArgb(cmykRow[0], width, info.saw_Adobe_marker, line);
@@ -127,30 +146,35 @@ int readJpeg(const unsigned char* bytes, unsigned long size, Header* header, QIm
     jpeg_destroy_decompress(&info);
     // Every row was written, each pixel with full alpha: the picture is opaque, and drawing and
     // scaling it as such skips the blending.
-    image->reinterpretAsFormat(QImage::Format_RGB32);
+    image->opaque = true;
     return 0;
-}
-
-[[noreturn]] void raiseJpegError(int code)
-{
-    throw LauncherError(QStringLiteral("JPEG error #%1").arg(code));
 }
 
 } // namespace
 
-JpegImage::JpegImage(QByteArray bytes) : data(std::move(bytes))
+void JpegImage::raiseError(int code) const
 {
-    if (data.isEmpty())
+    Text message = u"JPEG error #" + decimalText(code);
+    if (!details.empty())
+        message += u"\n" + details;
+    throw LauncherError(message);
+}
+
+JpegImage::JpegImage(std::string bytes, std::u16string errorDetails)
+    : data(std::move(bytes)), details(std::move(errorDetails))
+{
+    if (data.empty())
         return;
     Header header;
-    const auto* raw = reinterpret_cast<const unsigned char*>(data.constData());
+    const auto* raw = reinterpret_cast<const unsigned char*>(data.data());
     if (const int code = readJpeg(raw, static_cast<unsigned long>(data.size()), &header, nullptr))
-        raiseJpegError(code);
-    dimensions = QSize(header.width, header.height);
+        raiseError(code);
+    pictureWidth = header.width;
+    pictureHeight = header.height;
     progressive = header.progressive;
 }
 
-const QImage& JpegImage::bitmap()
+const Bitmap& JpegImage::bitmap()
 {
     if (decodeDone)
         return decoded;
@@ -159,37 +183,37 @@ const QImage& JpegImage::bitmap()
     return decoded;
 }
 
-int JpegImage::scaleFor(QSize source, QSize target)
+int JpegImage::scaleFor(int sourceWidth, int sourceHeight, int targetWidth, int targetHeight)
 {
     // libjpeg makes each side ceil(side * eighths / 8) pixels long.
     const auto covers = [](int side, int eighths, int wanted) {
-        return (qint64(side) * eighths + 7) / 8 >= wanted;
+        return (std::int64_t(side) * eighths + 7) / 8 >= wanted;
     };
     for (int eighths = 1; eighths < 8; ++eighths)
-        if (covers(source.width(), eighths, target.width()) &&
-            covers(source.height(), eighths, target.height()))
+        if (covers(sourceWidth, eighths, targetWidth) &&
+            covers(sourceHeight, eighths, targetHeight))
             return eighths;
     return 8;
 }
 
-void JpegImage::decodeCovering(QSize target, QImage& into)
+void JpegImage::decodeCovering(int targetWidth, int targetHeight, Bitmap& into)
 {
     if (decodeDone) {
         into = decoded;
         return;
     }
-    decode(scaleFor(dimensions, target), into);
+    decode(scaleFor(pictureWidth, pictureHeight, targetWidth, targetHeight), into);
 }
 
-void JpegImage::decode(int eighths, QImage& into)
+void JpegImage::decode(int eighths, Bitmap& into)
 {
-    into = QImage();
-    const auto* raw = reinterpret_cast<const unsigned char*>(data.constData());
+    into = Bitmap();
+    const auto* raw = reinterpret_cast<const unsigned char*>(data.data());
     Header header;
     const int code =
         readJpeg(raw, static_cast<unsigned long>(data.size()), &header, &into, eighths);
     if (code && !errorRaised) {
         errorRaised = true;
-        raiseJpegError(code);
+        raiseError(code);
     }
 }

@@ -1,8 +1,23 @@
 #pragma once
 
-#include <QByteArray>
-#include <QImage>
-#include <QSize>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+// Pixels of a picture: 32 bits each, top row first, 0xAARRGGBB premultiplied (in memory blue,
+// green, red, alpha): the layout of a QImage in Format_ARGB32_Premultiplied and of a top-down
+// 32-bit Windows device-independent bitmap, so either front end shows it without converting.
+struct Bitmap
+{
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint32_t> pixels;
+    // Every pixel was decoded and has full alpha: the picture may be drawn without blending.
+    bool opaque = false;
+
+    bool isNull() const { return width <= 0 || height <= 0; }
+};
 
 // A JPEG picture over libjpeg. The header is parsed when the picture is made; the pixels are
 // decoded when they are asked for: at full size (and kept), or at the smallest scale libjpeg
@@ -11,45 +26,52 @@
 //
 // Errors are raised as LauncherError("JPEG error #N"), N being libjpeg's message code. Decoder
 // warnings (a file cut short, damaged scan data) raise nothing: what could be decoded is shown.
+// The JPEG error is raised by the first decoding that fails, whichever of the two it is, and
+// never again for this picture.
 class JpegImage
 {
 public:
     // Pictures with more pixels than this are refused when the header is read, with the code of
     // libjpeg's "image too big" message, so that a forged header cannot exhaust memory.
-    static constexpr qint64 maxPixels = 50'000'000;
+    static constexpr std::int64_t maxPixels = 50'000'000;
 
-    // Parses the header of `bytes` (the bytes are shared, not copied). Raises the JPEG error when
-    // they do not start a valid stream. Empty bytes have no header to check: they are accepted
-    // here and fail when first decoded.
-    explicit JpegImage(QByteArray bytes);
+    // Parses the header of `bytes` (kept, not copied). Raises the JPEG error when they do not
+    // start a valid stream. Empty bytes have no header to check: they are accepted here and fail
+    // when first decoded.
+    // `errorDetails`, where given, follow the error's first line in its message (which file, what
+    // to do).
+    explicit JpegImage(std::string bytes, std::u16string errorDetails = {});
 
-    QSize size() const { return dimensions; }
+    int width() const { return pictureWidth; }
+    int height() const { return pictureHeight; }
     bool isProgressive() const { return progressive; }
 
-    // The decoded picture at full size: opaque 32-bit pixels, or, when an error stopped the
-    // decoding, premultiplied ARGB with the rows not decoded transparent. The first call decodes and may raise the JPEG error; later calls return what
-    // was decoded before the error, or a null image.
-    const QImage& bitmap();
+    // The decoded picture at full size: opaque, or, when an error stopped the decoding, with the
+    // rows not decoded transparent. The first call decodes and may raise the JPEG error; later
+    // calls return what was decoded before the error, or a null bitmap.
+    const Bitmap& bitmap();
 
     // Decodes the picture into `into` at the smallest of libjpeg's scales (1/8 to 8/8) whose
-    // result is at least `target` in both directions, or at full size when even that is smaller.
-    // The pixels are decoded on every call and kept only by the caller (unless bitmap() has kept
-    // the full-size ones, which are then given). When it raises, `into` holds what was decoded.
-    void decodeCovering(QSize target, QImage& into);
+    // result is at least the target in both directions, or at full size when even that is
+    // smaller. The pixels are decoded on every call and kept only by the caller (unless bitmap()
+    // has kept the full-size ones, which are then copied). When it raises, `into` holds what was
+    // decoded.
+    void decodeCovering(int targetWidth, int targetHeight, Bitmap& into);
 
-    // The scale, in eighths, that bitmapCovering() decodes a picture of `source` pixels at.
-    static int scaleFor(QSize source, QSize target);
-
-    // The JPEG error is raised by the first decoding that fails, whichever of the two it is, and
-    // never again for this picture.
+    // The scale, in eighths, that decodeCovering() decodes a picture of the source size at.
+    static int scaleFor(int sourceWidth, int sourceHeight, int targetWidth, int targetHeight);
 
 private:
-    void decode(int eighths, QImage& into);
+    void decode(int eighths, Bitmap& into);
 
-    QByteArray data;
-    QSize dimensions;
+    [[noreturn]] void raiseError(int code) const;
+
+    std::string data;
+    std::u16string details;
+    int pictureWidth = 0;
+    int pictureHeight = 0;
     bool progressive = false;
     bool decodeDone = false;
     bool errorRaised = false;
-    QImage decoded;
+    Bitmap decoded;
 };

@@ -1,20 +1,21 @@
 #pragma once
 
-#include <QString>
+#include "Text.h"
 
 #include <exception>
+#include <string>
 
 // The one error type of the program: it carries the message the user is shown, already in the
-// program's own words. Library code throws it; only the application object's guard catches it.
+// program's own words. Library code throws it; only the front end's guard catches it.
 class LauncherError : public std::exception
 {
 public:
-    explicit LauncherError(QString message) : text(std::move(message)), utf8(text.toUtf8()) {}
+    explicit LauncherError(Text message) : text(std::move(message)), utf8(utf8FromText(text)) {}
 
-    const QString& message() const noexcept { return text; }
-    const char* what() const noexcept override { return utf8.constData(); }
+    const Text& message() const noexcept { return text; }
+    const char* what() const noexcept override { return utf8.c_str(); }
 
 private:
-    QString text;
-    QByteArray utf8;
+    Text text;
+    std::string utf8;
 };

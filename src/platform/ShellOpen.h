@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QString>
+#include "Text.h"
 
 // Result codes of opening a file, in the numbering the launcher's messages are keyed by: a code
 // above 32 is success, codes 0 to 32 are failures.
@@ -19,12 +19,26 @@ inline constexpr int Success = 42;
 
 // Opens `file` the way a user's double click would, and returns a result code.
 //
-// - An executable file is started as a new process with `parameters` as its one argument (none
-//   when the text is empty), passed unchanged and never through a shell. The process runs in its
-//   own session, inherits no descriptors but the standard ones, has `workingFolder` as its
-//   current folder, and lives on when the launcher ends; it is not waited for.
-// - A file that exists but cannot be run (a document, a folder) is opened with the desktop's
+// - A program is started as a new process with `parameters` as its parameter text (on Linux its
+//   one argument, unchanged and never through a shell; none when the text is empty). It has
+//   `workingFolder` as its current folder, inherits nothing of the launcher's but the standard
+//   descriptors, starts with every signal at its default, and lives on when the launcher ends; it
+//   is not waited for.
+// - A file that exists but is not a program (a document, a folder) is opened with the desktop's
 //   preferred application; the parameters do not apply to it.
-// - A name without "/" is looked up on PATH, then in `workingFolder`; a relative path with "/" is
-//   taken from `workingFolder`.
-int ShellOpen(const QString& file, const QString& parameters, const QString& workingFolder);
+// - A name without a folder is looked up as a command typed by the user would be (PATH), then in
+//   `workingFolder`; a relative path with a folder is taken from `workingFolder`.
+int ShellOpen(TextView file, TextView parameters, TextView workingFolder);
+
+// Opens the document `file` with the desktop's preferred application for it, also when it could
+// be run as a program (a movie on a stick that marks every file executable).
+int ShellOpenDocument(TextView file, TextView workingFolder);
+
+// Where the one-line list for PowerDVD goes: "Divx.m3u" in a folder of this user's that no other
+// user can write (Linux: the private runtime folder; Windows: the user's temporary folder).
+Text playlistFilePath();
+
+// Writes `entry` as the whole content of the list file (no line end), readable by this user only
+// where the system has such rights. A link at `path` is not followed. Returns false when the file
+// could not be written; the caller starts the player all the same.
+bool writePlaylist(TextView path, TextView entry);

@@ -2,6 +2,7 @@
 
 #include "LauncherError.h"
 #include "MessageBoxes.h"
+#include "QtText.h"
 
 #include <QPointer>
 #include <QTimer>
@@ -16,7 +17,7 @@ QString currentErrorMessage()
     try {
         throw;
     } catch (const LauncherError& error) {
-        return error.message();
+        return toQString(error.message());
     } catch (const std::bad_alloc&) {
         return QStringLiteral("Out of memory");
     } catch (const std::exception& error) {
@@ -46,15 +47,6 @@ void LauncherApplication::guarded(const std::function<void()>& work)
         work();
     } catch (...) {
         reportCurrentError();
-    }
-}
-
-void LauncherApplication::guardedPaint(QWidget* widget, const std::function<void()>& work)
-{
-    try {
-        work();
-    } catch (...) {
-        reportCurrentError(widget);
     }
 }
 

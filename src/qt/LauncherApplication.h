@@ -24,11 +24,6 @@ public:
     // goes on.
     static void guarded(const std::function<void()>& work);
 
-    // The same for work done while `widget` paints: the report is shown once the paint has
-    // finished, never from inside it, and the widget is then painted again with what it could
-    // draw.
-    static void guardedPaint(QWidget* widget, const std::function<void()>& work);
-
     // Reports the error that is being handled (call only from inside a catch block); when
     // `painting` is set, after the paint of that widget.
     static void reportCurrentError(QWidget* painting = nullptr);

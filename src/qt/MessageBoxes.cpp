@@ -1,5 +1,8 @@
 #include "MessageBoxes.h"
 
+#include "Messages.h"
+#include "QtText.h"
+
 #include <QApplication>
 #include <QFileInfo>
 #include <QMessageBox>
@@ -58,29 +61,15 @@ void show(MessageKind kind, const QString& text)
 }
 } // namespace
 
-QString titleFromExecutableName(const QString& fileName)
-{
-    const QString stem = fileName.section(u'.', 0, 0);
-    if (stem.isEmpty())
-        return stem;
-    return stem.left(1) + stem.mid(1).toLower();
-}
-
 QString applicationTitle()
 {
-    return titleFromExecutableName(QFileInfo(QCoreApplication::applicationFilePath()).fileName());
-}
-
-QString withFullStop(const QString& message)
-{
-    if (!message.isEmpty() && message.back() > u'.')
-        return message + u'.';
-    return message;
+    const QString name = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+    return toQString(titleFromExecutableName(toText(name)));
 }
 
 void showErrorReport(const QString& message)
 {
-    show(MessageKind::ErrorReport, withFullStop(message));
+    show(MessageKind::ErrorReport, toQString(withFullStop(toText(message))));
 }
 
 void showPlainMessage(const QString& text)

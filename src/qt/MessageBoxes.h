@@ -14,14 +14,8 @@ enum class MessageKind {
 // file name up to its first full stop, every letter after the first in lower case.
 QString applicationTitle();
 
-// The same rule applied to a given executable file name ("LAUNCHER.bin" gives "Launcher").
-QString titleFromExecutableName(const QString& fileName);
-
-// An error message as the report shows it: a full stop is added when the last character sorts
-// after the full stop (a letter or a digit, say), so "JPEG error #42" reads "JPEG error #42.".
-QString withFullStop(const QString& message);
-
-// The standard error report: application title as caption, error icon, one OK button, modal.
+// The standard error report: application title as caption, error icon, one OK button, modal; the
+// message's first line gets its full stop (see withFullStop in Messages.h).
 void showErrorReport(const QString& message);
 
 // The plain message box: no icon, one OK button, application title as caption, centred on the

@@ -1,52 +1,79 @@
 #include "ProgramFolder.h"
 
-#include <QCoreApplication>
-#include <QDir>
-#include <QFileInfo>
+#include "Files.h"
+
+#include <climits>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
-QString& overriddenFolder()
+
+Text& overriddenFolder()
 {
-    static QString folder;
+    static Text folder;
     return folder;
 }
 
-QString withSlash(QString folder)
+Text withSlash(Text folder)
 {
-    if (!folder.endsWith(u'/'))
+    if (folder.empty() || folder.back() != u'/')
         folder += u'/';
     return folder;
 }
+
+Text folderOf(const Text& path)
+{
+    const std::size_t slash = path.rfind(u'/');
+    return slash == Text::npos ? Text(u".") : path.substr(0, slash == 0 ? 1 : slash);
+}
+
+bool isLink(const Text& path)
+{
+    struct stat info;
+    return ::lstat(utf8FromText(path).c_str(), &info) == 0 && S_ISLNK(info.st_mode);
+}
+
+// The folder of the running executable, as the system reports it.
+Text executableFolder()
+{
+    char buffer[PATH_MAX];
+    const ssize_t length = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+    if (length <= 0)
+        return Text(u"./");
+    return withSlash(folderOf(textFromUtf8(std::string_view(buffer, std::size_t(length)))));
+}
+
 } // namespace
 
-QString mediumFolderBehind(const QString& folder)
+Text mediumFolderBehind(TextView folder)
 {
-    const QString own = withSlash(folder);
-    const QString ownCanonical = QFileInfo(own).canonicalFilePath();
+    const Text own = withSlash(Text(folder));
+    const Text ownCanonical = canonicalPath(own);
     // Links the copy's folder always holds: the settings where there are any, and the script
     // that made the copy.
-    for (const QString& name : {QStringLiteral("Launcher.ini"), QStringLiteral("autorun.sh")}) {
-        const QFileInfo link(own + name);
-        if (!link.isSymLink())
+    for (const TextView name : {TextView(u"Launcher.ini"), TextView(u"autorun.sh")}) {
+        const Text link = own + Text(name);
+        if (!isLink(link))
             continue;
-        const QString target = link.canonicalFilePath();
-        if (target.isEmpty())
+        const Text target = canonicalPath(link);
+        if (target.empty())
             continue;
-        const QString medium = QFileInfo(target).absolutePath();
-        if (medium != ownCanonical && QFileInfo(medium + QStringLiteral("/Launcher")).isFile())
+        const Text medium = folderOf(target);
+        if (medium != ownCanonical && isFile(medium + u"/Launcher"))
             return withSlash(medium);
     }
     return own;
 }
 
-QString programFolder()
+Text programFolder()
 {
-    if (!overriddenFolder().isEmpty())
+    if (!overriddenFolder().empty())
         return mediumFolderBehind(overriddenFolder());
-    return mediumFolderBehind(QCoreApplication::applicationDirPath());
+    static const Text real = executableFolder();
+    return mediumFolderBehind(real);
 }
 
-void setProgramFolder(const QString& folder)
+void setProgramFolder(TextView folder)
 {
-    overriddenFolder() = folder.isEmpty() ? folder : withSlash(folder);
+    overriddenFolder() = folder.empty() ? Text() : withSlash(Text(folder));
 }

@@ -3,11 +3,9 @@
 
 #include "ShellOpen.h"
 
-#include <QByteArray>
-#include <QFile>
-#include <QUrl>
-
 #include <dlfcn.h>
+#include <pwd.h>
+#include <string>
 
 #include <cerrno>
 #include <algorithm>
@@ -52,31 +50,32 @@ int codeForErrno(int error, bool afterExec)
     }
 }
 
-bool isDirectory(const QByteArray& path)
+bool isDirectory(const std::string& path)
 {
     struct stat info;
-    return ::stat(path.constData(), &info) == 0 && S_ISDIR(info.st_mode);
+    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
 // A missing file whose folder is missing too (or is no folder) is a missing path.
-int codeForMissing(const QByteArray& path)
+int codeForMissing(const std::string& path)
 {
-    const int slash = path.lastIndexOf('/');
-    if (slash <= 0)
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos || slash == 0)
         return ShellResult::FileNotFound;
-    return isDirectory(path.left(slash)) ? ShellResult::FileNotFound : ShellResult::PathNotFound;
+    return isDirectory(path.substr(0, slash)) ? ShellResult::FileNotFound
+                                              : ShellResult::PathNotFound;
 }
 
 // A program that the system will not run from where it lies: a file that starts like a program of
 // this system (a script or an ELF executable) on a mount that may not run programs (a stick
 // mounted "noexec"). Handing it to the desktop would only find no application for it; the access
 // is what is refused. Documents there, executable bits or not, still go to the desktop.
-bool isRefusedProgram(const QByteArray& path)
+bool isRefusedProgram(const std::string& path)
 {
     struct statvfs mount;
-    if (::statvfs(path.constData(), &mount) != 0 || !(mount.f_flag & ST_NOEXEC))
+    if (::statvfs(path.c_str(), &mount) != 0 || !(mount.f_flag & ST_NOEXEC))
         return false;
-    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
     if (fd < 0)
         return false;
     char start[4] = {};
@@ -89,18 +88,23 @@ bool isRefusedProgram(const QByteArray& path)
 }
 
 // The first executable regular file named `name` in a folder of PATH, or empty.
-QByteArray findOnPath(const QByteArray& name)
+std::string findOnPath(const std::string& name)
 {
     const char* pathVariable = std::getenv("PATH");
-    const QByteArray path = pathVariable ? QByteArray(pathVariable) : QByteArray("/usr/bin:/bin");
-    for (const QByteArray& folder : path.split(':')) {
-        const QByteArray candidate = (folder.isEmpty() ? QByteArray(".") : folder) + '/' + name;
+    const std::string path = pathVariable ? std::string(pathVariable) : std::string("/usr/bin:/bin");
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t colon = path.find(':', start);
+        const std::string folder = path.substr(start, colon == std::string::npos ? colon : colon - start);
+        const std::string candidate = (folder.empty() ? std::string(".") : folder) + '/' + name;
         struct stat info;
-        if (::stat(candidate.constData(), &info) == 0 && S_ISREG(info.st_mode) &&
-            ::access(candidate.constData(), X_OK) == 0)
+        if (::stat(candidate.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+            ::access(candidate.c_str(), X_OK) == 0)
             return candidate;
+        if (colon == std::string::npos)
+            return {};
+        start = colon + 1;
     }
-    return {};
 }
 
 // Marks every descriptor above the standard three close-on-exec in the child about to exec, so
@@ -122,17 +126,17 @@ void closeInheritedDescriptorsOnExec()
 
 // Starts `program` detached. Returns Success, or the code of the error that stopped it; an exec
 // failure in the child comes back through a pipe that closes on a successful exec.
-int spawnDetached(const QByteArray& program, const QByteArray& argument, bool withArgument,
-                  const QByteArray& workingFolder)
+int spawnDetached(const std::string& program, const std::string& argument, bool withArgument,
+                  const std::string& workingFolder)
 {
     int report[2];
     if (::pipe2(report, O_CLOEXEC) != 0)
         return codeForErrno(errno, false);
 
     // Everything the child needs is prepared before fork: only async-signal-safe calls follow.
-    char* argv[3] = {const_cast<char*>(program.constData()),
-                     withArgument ? const_cast<char*>(argument.constData()) : nullptr, nullptr};
-    const char* folder = workingFolder.isEmpty() ? nullptr : workingFolder.constData();
+    char* argv[3] = {const_cast<char*>(program.c_str()),
+                     withArgument ? const_cast<char*>(argument.c_str()) : nullptr, nullptr};
+    const char* folder = workingFolder.empty() ? nullptr : workingFolder.c_str();
 
     const pid_t child = ::fork();
     if (child < 0) {
@@ -211,15 +215,36 @@ const Gio* gio()
                                                                                  : nullptr;
 }
 
+// The file: URI of an absolute path, every byte outside the unreserved set percent-encoded.
+std::string fileUri(const std::string& path)
+{
+    static const char hex[] = "0123456789ABCDEF";
+    std::string uri = "file://";
+    for (const char c : path) {
+        const auto byte = static_cast<unsigned char>(c);
+        const bool plain = (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') ||
+                           (byte >= '0' && byte <= '9') || c == '/' || c == '-' || c == '.' ||
+                           c == '_' || c == '~';
+        if (plain) {
+            uri += c;
+        } else {
+            uri += '%';
+            uri += hex[byte >> 4];
+            uri += hex[byte & 0xF];
+        }
+    }
+    return uri;
+}
+
 // Opens a file that cannot be run with the desktop's preferred application for it.
-int openWithDesktop(const QByteArray& path)
+int openWithDesktop(const std::string& path)
 {
     const Gio* library = gio();
     if (!library)
         return ShellResult::NoAssociation;
-    const QByteArray uri = QUrl::fromLocalFile(QFile::decodeName(path)).toEncoded();
+    const std::string uri = fileUri(path);
     GError* error = nullptr;
-    if (library->launchDefaultForUri(uri.constData(), nullptr, &error))
+    if (library->launchDefaultForUri(uri.c_str(), nullptr, &error))
         return ShellResult::Success;
     int code = ShellResult::NoAssociation;
     if (error && error->domain == library->ioErrorQuark() && error->code == G_IO_ERROR_NOT_FOUND)
@@ -229,47 +254,126 @@ int openWithDesktop(const QByteArray& path)
     return code;
 }
 
-} // namespace
-
-int ShellOpen(const QString& file, const QString& parameters, const QString& workingFolder)
+// The full path `file` stands for (see ShellOpen), or an empty text when there is none.
+std::string resolvedPath(TextView file, TextView workingFolder)
 {
-    if (file.isEmpty())
-        return ShellResult::FileNotFound;
-
-    QByteArray path = QFile::encodeName(file);
-    if (path.contains('\0'))
-        return ShellResult::FileNotFound;
-    if (!path.contains('/')) {
+    std::string path = utf8FromText(file);
+    std::string folder = utf8FromText(workingFolder);
+    if (!folder.empty() && folder.back() != '/')
+        folder += '/';
+    if (path.find('\0') != std::string::npos)
+        return {};
+    if (path.find('/') == std::string::npos) {
         // A bare name is a command on PATH; failing that, a file in the working folder, as a
         // publisher writing "player.exe" beside the launcher means.
-        const QByteArray found = findOnPath(path);
-        if (!found.isEmpty())
-            path = found;
-        else if (!workingFolder.isEmpty())
-            path.prepend(QFile::encodeName(workingFolder.endsWith(u'/') ? workingFolder
-                                                                        : workingFolder + u'/'));
-        else
-            return ShellResult::FileNotFound;
-    } else if (!path.startsWith('/') && !workingFolder.isEmpty()) {
-        QByteArray folder = QFile::encodeName(workingFolder);
-        if (!folder.endsWith('/'))
-            folder += '/';
-        path.prepend(folder);
+        const std::string found = findOnPath(path);
+        if (!found.empty())
+            return found;
+        return folder.empty() ? std::string() : folder + path;
     }
+    if (path.front() != '/' && !folder.empty())
+        return folder + path;
+    return path;
+}
+
+} // namespace
+
+int ShellOpen(TextView file, TextView parameters, TextView workingFolder)
+{
+    if (file.empty())
+        return ShellResult::FileNotFound;
+    const std::string path = resolvedPath(file, workingFolder);
+    if (path.empty())
+        return ShellResult::FileNotFound;
 
     struct stat info;
-    if (::stat(path.constData(), &info) != 0)
+    if (::stat(path.c_str(), &info) != 0)
         return errno == ENOENT ? codeForMissing(path) : codeForErrno(errno, false);
 
-    if (S_ISREG(info.st_mode) && ::access(path.constData(), X_OK) == 0) {
-        const QByteArray argument = QFile::encodeName(parameters);
-        if (argument.contains('\0'))
+    if (S_ISREG(info.st_mode) && ::access(path.c_str(), X_OK) == 0) {
+        const std::string argument = utf8FromText(parameters);
+        if (argument.find('\0') != std::string::npos)
             return ShellResult::FileNotFound;
-        return spawnDetached(path, argument, !parameters.isEmpty(), QFile::encodeName(workingFolder));
+        return spawnDetached(path, argument, !parameters.empty(), utf8FromText(workingFolder));
     }
-    if (::access(path.constData(), R_OK) != 0)
+    if (::access(path.c_str(), R_OK) != 0)
         return ShellResult::AccessDenied;
     if (S_ISREG(info.st_mode) && isRefusedProgram(path))
         return ShellResult::AccessDenied;
     return openWithDesktop(path);
+}
+
+int ShellOpenDocument(TextView file, TextView workingFolder)
+{
+    if (file.empty())
+        return ShellResult::FileNotFound;
+    std::string path = utf8FromText(file);
+    if (path.find('\0') != std::string::npos)
+        return ShellResult::FileNotFound;
+    if (path.front() != '/') {
+        std::string folder = utf8FromText(workingFolder);
+        if (!folder.empty() && folder.back() != '/')
+            folder += '/';
+        path = folder + path;
+    }
+    struct stat info;
+    if (::stat(path.c_str(), &info) != 0)
+        return errno == ENOENT ? codeForMissing(path) : codeForErrno(errno, false);
+    if (::access(path.c_str(), R_OK) != 0)
+        return ShellResult::AccessDenied;
+    return openWithDesktop(path);
+}
+
+namespace {
+
+// Whether `path` is a folder of this user's that nobody else may enter (not a link).
+bool isPrivateFolder(const std::string& path)
+{
+    struct stat info;
+    return ::lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode) &&
+           info.st_uid == ::geteuid() && (info.st_mode & 077) == 0;
+}
+
+} // namespace
+
+Text playlistFilePath()
+{
+    // The session's runtime folder; without a session, a folder of this user's in /tmp, made
+    // private, as desktops do it.
+    std::string folder;
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (runtime && *runtime == '/' && isPrivateFolder(runtime)) {
+        folder = runtime;
+    } else {
+        const passwd* user = ::getpwuid(::geteuid());
+        folder = "/tmp/runtime-" + (user && user->pw_name ? std::string(user->pw_name)
+                                                         : std::to_string(::geteuid()));
+        ::mkdir(folder.c_str(), 0700);
+        // A folder someone else made or may enter is not used: they could plant a link in it.
+        if (!isPrivateFolder(folder))
+            return Text();
+    }
+    return textFromUtf8(folder + "/Divx.m3u");
+}
+
+bool writePlaylist(TextView path, TextView entry)
+{
+    if (path.empty())
+        return false;
+    const std::string name = utf8FromText(path);
+    const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC,
+                          S_IRUSR | S_IWUSR);
+    if (fd < 0)
+        return false;
+    bool ok = ::fchmod(fd, S_IRUSR | S_IWUSR) == 0;
+    const std::string bytes = utf8FromText(entry);
+    std::size_t done = 0;
+    while (ok && done < bytes.size()) {
+        const ssize_t written = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (written < 0 && errno == EINTR)
+            continue;
+        ok = written > 0;
+        done += ok ? std::size_t(written) : 0;
+    }
+    return ::close(fd) == 0 && ok;
 }

@@ -7,6 +7,7 @@
 #include "LauncherMainForm.h"
 #include "OpenDialog.h"
 #include "ProgramFolder.h"
+#include "QtText.h"
 
 #include <QCheckBox>
 #include <QKeyEvent>
@@ -48,15 +49,15 @@ TForm2::~TForm2() = default;
 void TForm2::FormCreate()
 {
     const LauncherSettings current = FLauncher->currentSettings();
-    ui->CoverPic->setText(current.coverPic);
-    ui->FrameName->setText(current.frameName);
+    ui->CoverPic->setText(toQString(current.coverPic));
+    ui->FrameName->setText(toQString(current.frameName));
     ui->PowerDVD->setChecked(current.powerDVD);
-    ui->PowerDVD_FP->setText(current.powerDVDPath);
+    ui->PowerDVD_FP->setText(toQString(current.powerDVDPath));
     ui->GDivX->setChecked(current.gDivX);
-    ui->GDivX_FP->setText(current.gDivXPath);
+    ui->GDivX_FP->setText(toQString(current.gDivXPath));
     ui->WMP->setChecked(current.wmp);
-    ui->WMP_FP->setText(current.wmpPath);
-    ui->MoviePath->setText(current.moviePath);
+    ui->WMP_FP->setText(toQString(current.wmpPath));
+    ui->MoviePath->setText(toQString(current.moviePath));
 }
 
 void TForm2::browse(OpenDialog::Kind kind, const QString& defaultExt, QLineEdit* target)
@@ -64,7 +65,7 @@ void TForm2::browse(OpenDialog::Kind kind, const QString& defaultExt, QLineEdit*
     // Every browse starts in the program folder (the medium's, also when the launcher runs from
     // a copy), where a publisher's files are; it lists the kind of file asked for at first.
     OpenDialog1->Lists = kind;
-    OpenDialog1->InitialDir = programFolder();
+    OpenDialog1->InitialDir = toQString(programFolder());
     OpenDialog1->DefaultExt = defaultExt;
     OpenDialog1->FileName = QString();
     if (OpenDialog1->Execute(this))
@@ -105,15 +106,15 @@ void TForm2::MovieBrowseBtnClick()
 LauncherSettings TForm2::editedSettings() const
 {
     LauncherSettings settings;
-    settings.moviePath = ui->MoviePath->text();
-    settings.frameName = ui->FrameName->text();
-    settings.coverPic = ui->CoverPic->text();
+    settings.moviePath = toText(ui->MoviePath->text());
+    settings.frameName = toText(ui->FrameName->text());
+    settings.coverPic = toText(ui->CoverPic->text());
     settings.powerDVD = ui->PowerDVD->isChecked();
-    settings.powerDVDPath = ui->PowerDVD_FP->text();
+    settings.powerDVDPath = toText(ui->PowerDVD_FP->text());
     settings.gDivX = ui->GDivX->isChecked();
-    settings.gDivXPath = ui->GDivX_FP->text();
+    settings.gDivXPath = toText(ui->GDivX_FP->text());
     settings.wmp = ui->WMP->isChecked();
-    settings.wmpPath = ui->WMP_FP->text();
+    settings.wmpPath = toText(ui->WMP_FP->text());
     return settings;
 }
 
@@ -122,19 +123,19 @@ void TForm2::SaveBtnClick()
     const LauncherSettings edited = editedSettings();
     // Files on the medium are stored relative to it, so the settings still fit when the medium
     // is mounted elsewhere; the launcher keeps the paths as typed, which name the same files.
-    const QString folder = programFolder();
+    const Text folder = programFolder();
     LauncherSettings stored = edited;
-    stored.moviePath = portableSettingsPath(folder, edited.moviePath, false);
-    stored.coverPic = portableSettingsPath(folder, edited.coverPic, false);
-    stored.powerDVDPath = portableSettingsPath(folder, edited.powerDVDPath, true);
-    stored.gDivXPath = portableSettingsPath(folder, edited.gDivXPath, true);
-    stored.wmpPath = portableSettingsPath(folder, edited.wmpPath, true);
+    stored.moviePath = portableSettingsPath(folder, edited.moviePath, false, System::Linux);
+    stored.coverPic = portableSettingsPath(folder, edited.coverPic, false, System::Linux);
+    stored.powerDVDPath = portableSettingsPath(folder, edited.powerDVDPath, true, System::Linux);
+    stored.gDivXPath = portableSettingsPath(folder, edited.gDivXPath, true, System::Linux);
+    stored.wmpPath = portableSettingsPath(folder, edited.wmpPath, true, System::Linux);
     // A failed write raises here: the launcher is not updated and the dialog stays open.
-    writeLauncherSettings(settingsFilePath(), stored);
+    writeLauncherSettings(settingsFilePath(), stored, System::Linux);
     FLauncher->applySettings(edited);
     // The cover is found as the next start will find it, so a relative path typed here shows
     // the same picture now as after a restart.
-    FLauncher->LoadCover(coverPathFor(folder, edited.coverPic));
+    FLauncher->LoadCover(toQString(coverPathFor(folder, edited.coverPic, System::Linux)));
     close();
 }
 

@@ -2,19 +2,18 @@
 #include "ui_LauncherMainForm.h"
 
 #include "Accessibility.h"
+#include "CoverPicture.h"
 #include "Fonts.h"
 #include "IniEditForm.h"
-#include "JpegImage.h"
 #include "LaunchCommands.h"
 #include "LauncherApplication.h"
-#include "LauncherError.h"
+#include "Marquee.h"
 #include "MessageBoxes.h"
 #include "ProgramFolder.h"
-#include "RegionFromBitmap.h"
+#include "QtText.h"
 #include "ShellOpen.h"
+#include "WindowShape.h"
 
-#include <QFile>
-#include <QFileInfo>
 #include <QTimer>
 #include <QWindow>
 
@@ -82,7 +81,7 @@ TForm1::TForm1(QWidget* parent)
     applyShapes();
     LauncherApplication::guarded([this] { FormCreate(); });
 
-    Timer1->start(1000);
+    Timer1->start(Marquee::intervalMs);
 }
 
 TForm1::~TForm1() = default;
@@ -168,10 +167,10 @@ void TForm1::applyShapes()
 
 void TForm1::FormCreate()
 {
-    LauncherSettings settings = readLauncherSettings(settingsFilePath());
-    settings.coverPic = coverPathFor(programFolder(), settings.coverPic);
+    LauncherSettings settings = readLauncherSettings(settingsFilePath(), System::Linux);
+    settings.coverPic = coverPathFor(programFolder(), settings.coverPic, System::Linux);
     applySettings(settings);
-    LoadCover(settings.coverPic);
+    LoadCover(toQString(settings.coverPic));
 }
 
 void TForm1::setTitle(const QString& title)
@@ -198,44 +197,37 @@ void TForm1::CloseBtnClick()
 void TForm1::LoadCover(const QString& path)
 {
     FCoverPath = path;
-    if (!QFileInfo(path).isFile())
-        return;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw LauncherError(QStringLiteral("Cannot open file %1").arg(path));
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw LauncherError(QStringLiteral("Cannot open file %1").arg(path));
-    auto picture = std::make_shared<JpegImage>(std::move(bytes));
-    ui->Cover->setJpeg(std::move(picture));
+    // No file at the path leaves the cover as it is; a file that cannot be shown raises.
+    if (auto picture = readCoverPicture(toText(path)))
+        ui->Cover->setJpeg(std::move(picture));
 }
 
 LauncherSettings TForm1::currentSettings() const
 {
     LauncherSettings settings;
-    settings.coverPic = FCoverPath;
-    settings.frameName = ui->FrameName->text();
+    settings.coverPic = toText(FCoverPath);
+    settings.frameName = toText(ui->FrameName->text());
     settings.powerDVD = ui->PowerDVD->isEnabled();
-    settings.powerDVDPath = FPowerDVDPath;
+    settings.powerDVDPath = toText(FPowerDVDPath);
     settings.gDivX = ui->GDivX->isEnabled();
-    settings.gDivXPath = FGDivXPath;
+    settings.gDivXPath = toText(FGDivXPath);
     settings.wmp = ui->WMP->isEnabled();
-    settings.wmpPath = FWMPPath;
-    settings.moviePath = FMoviePath;
+    settings.wmpPath = toText(FWMPPath);
+    settings.moviePath = toText(FMoviePath);
     return settings;
 }
 
 void TForm1::applySettings(const LauncherSettings& settings)
 {
-    FCoverPath = settings.coverPic;
-    setTitle(settings.frameName);
+    FCoverPath = toQString(settings.coverPic);
+    setTitle(toQString(settings.frameName));
     ui->PowerDVD->setEnabled(settings.powerDVD);
-    FPowerDVDPath = settings.powerDVDPath;
+    FPowerDVDPath = toQString(settings.powerDVDPath);
     ui->GDivX->setEnabled(settings.gDivX);
-    FGDivXPath = settings.gDivXPath;
+    FGDivXPath = toQString(settings.gDivXPath);
     ui->WMP->setEnabled(settings.wmp);
-    FWMPPath = settings.wmpPath;
-    FMoviePath = settings.moviePath;
+    FWMPPath = toQString(settings.wmpPath);
+    FMoviePath = toQString(settings.moviePath);
 }
 
 void TForm1::PowerDVDClick()
@@ -266,20 +258,25 @@ void TForm1::LaunchPlayer(TLaunchAction action)
     QElapsedTimer& lastStart = FLastStart[std::size_t(action) % FLastStart.size()];
     if (lastStart.isValid() && lastStart.elapsed() < 1000)
         return;
-    const QString folder = programFolder();
-    const QString playlist = playlistFilePath();
-    if (action == laPowerDVD) {
-        // A list that cannot be written is not reported: the player is started all the same.
-        writePlaylist(playlist, playlistEntry(folder, FMoviePath));
+    const Text folder = programFolder();
+    const PlayerPaths paths{toText(FPowerDVDPath), toText(FGDivXPath), toText(FWMPPath),
+                            toText(FMoviePath)};
+    const LaunchPlan plan = planLaunch(action, paths, folder, playlistFilePath(), System::Linux);
+    if (!plan.refusal.empty()) {
+        showPlainMessage(toQString(plan.refusal));
+        return;
     }
-    const PlayerPaths paths{FPowerDVDPath, FGDivXPath, FWMPPath, FMoviePath};
-    const LaunchCommand command = launchCommandFor(action, paths, folder, playlist);
-    const int result = ShellOpen(command.file, command.parameters, folder);
+    // A list that cannot be written is not reported: the player is started all the same.
+    if (plan.playlistEntry)
+        writePlaylist(plan.command.parameters, *plan.playlistEntry);
+    const int result = plan.command.asDocument
+                           ? ShellOpenDocument(plan.command.file, folder)
+                           : ShellOpen(plan.command.file, plan.command.parameters, folder);
     if (result > 32)
         lastStart.start();
-    const QString message = ShellErrorText(result);
-    if (!message.isEmpty())
-        showPlainMessage(message);
+    const Text message = launchResultMessage(plan, result);
+    if (!message.empty())
+        showPlainMessage(toQString(message));
 }
 
 void TForm1::BitBtn2Click()
@@ -309,12 +306,7 @@ void TForm1::Timer1Timer()
 {
     QLabel* title = ui->FrameName;
     QLabel* shadow = ui->FrameName_Shadow;
-    if (title->x() < -title->width()) {
-        // The title has left the strip: it comes back from the right edge.
-        title->move(ui->Mask->width(), title->y());
-        shadow->move(ui->Mask->width() + 2, shadow->y());
-        return;
-    }
-    title->move(title->x() - 40, title->y());
-    shadow->move(shadow->x() - 40, shadow->y());
+    const int left = Marquee::nextLeft(title->x(), title->width(), ui->Mask->width());
+    title->move(left, title->y());
+    shadow->move(left + Marquee::shadowOffset, shadow->y());
 }

@@ -3,6 +3,7 @@
 #include "JpegImage.h"
 #include "LauncherApplication.h"
 #include "Pictures.h"
+#include "QtPictures.h"
 
 #include <QFile>
 #include <QMouseEvent>
@@ -39,8 +40,10 @@ void PictureBox::setJpegFile(const QString& fileName)
 {
     jpegFileName = fileName;
     QFile file(pictureFileForScreen(fileName));
-    if (file.open(QIODevice::ReadOnly))
-        setJpeg(std::make_shared<JpegImage>(file.readAll()));
+    if (file.open(QIODevice::ReadOnly)) {
+        const QByteArray bytes = file.readAll();
+        setJpeg(std::make_shared<JpegImage>(std::string(bytes.constData(), std::size_t(bytes.size()))));
+    }
 }
 
 void PictureBox::setStretch(bool on)
@@ -92,14 +95,16 @@ void PictureBox::prepareJpeg()
     shownFor = target;
     shownReady = true;
     shown = QImage();
-    QImage picture;
-    // A decoding error is raised here, by the first decoding, and reported once.
+    Bitmap decoded;
+    // A decoding error is raised here, by the first decoding, and reported once; what was decoded
+    // before it is shown.
     LauncherApplication::guarded([&] {
         if (stretched)
-            jpeg->decodeCovering(target, picture);
+            jpeg->decodeCovering(target.width(), target.height(), decoded);
         else
-            picture = jpeg->bitmap();
+            decoded = jpeg->bitmap();
     });
+    QImage picture = imageOf(std::move(decoded));
     if (jpegPicture != jpeg || !shownReady || shownFor != target)
         return; // replaced while the report was up
     if (stretched && !picture.isNull() && !target.isEmpty()) {

@@ -1,0 +1,153 @@
+#include "Messages.h"
+
+#include <algorithm>
+
+namespace {
+
+Text megabytes(std::uint64_t bytes)
+{
+    return decimalText(std::int64_t(bytes / (1024 * 1024))) + u" MB";
+}
+
+Text lines(std::initializer_list<TextView> parts)
+{
+    Text text;
+    for (TextView part : parts) {
+        if (part.empty())
+            continue;
+        if (!text.empty())
+            text += u'\n';
+        text += part;
+    }
+    return text;
+}
+
+Text readReason(ReadOutcome outcome, std::uint64_t limit)
+{
+    switch (outcome) {
+    case ReadOutcome::Folder:
+        return u"這是一個資料夾，不是檔案";
+    case ReadOutcome::NotAFile:
+        return u"這不是一般的檔案（可能是裝置或管線）";
+    case ReadOutcome::TooLarge:
+        return u"檔案太大（上限 " + megabytes(limit) + u"）";
+    default:
+        return u"系統拒絕讀取這個檔案";
+    }
+}
+
+} // namespace
+
+Text settingsReadMessage(TextView path, ReadOutcome outcome, std::uint64_t limit)
+{
+    return lines({u"Cannot open file " + Text(path),
+                  u"無法讀取設定檔：" + readReason(outcome, limit) + u"。",
+                  u"檔案：" + Text(path),
+                  u"啟動程式先以空白的設定開啟。",
+                  u"請換上正確的 Launcher.ini，或在「INI 編輯器」中重新設定後儲存。"});
+}
+
+Text writeFailedMessage(TextView path, WriteFailure failure)
+{
+    Text reason;
+    Text todo = u"請確認檔案沒有設為唯讀、媒體可以寫入，再儲存一次。";
+    switch (failure) {
+    case WriteFailure::ReadOnly:
+        reason = u"這個檔案或它所在的媒體是唯讀的";
+        todo = u"光碟無法寫入：請把整個資料夾複製到硬碟，在那裡編輯後再燒錄；其他媒體請取消檔案的"
+               u"唯讀屬性。";
+        break;
+    case WriteFailure::AccessDenied:
+        reason = u"你沒有寫入這個檔案的權限";
+        todo = u"請用有權限的帳號編輯，或把整個資料夾複製到你自己的資料夾再編輯。";
+        break;
+    case WriteFailure::DiskFull:
+        reason = u"媒體上沒有足夠的空間";
+        todo = u"請騰出一些空間後再儲存一次。";
+        break;
+    case WriteFailure::InUse:
+        reason = u"另一個程式正在使用這個檔案";
+        todo = u"請關閉正在使用 Launcher.ini 的程式，再儲存一次。";
+        break;
+    case WriteFailure::NotAFile:
+        reason = u"這個位置不是一般的檔案";
+        todo = u"請移除佔用 Launcher.ini 這個名稱的資料夾或裝置，再儲存一次。";
+        break;
+    case WriteFailure::None:
+    case WriteFailure::Other:
+        reason = u"系統無法寫入這個檔案";
+        break;
+    }
+    return lines({u"Unable to write to " + Text(path), u"無法儲存設定：" + reason + u"。",
+                  u"檔案：" + Text(path), u"設定檔沒有改變。", todo});
+}
+
+Text writeRefusedMessage(TextView path, TextView reason)
+{
+    return lines({u"Unable to write to " + Text(path), reason, u"檔案：" + Text(path),
+                  u"設定檔沒有改變。"});
+}
+
+Text saveLockMessage(TextView path)
+{
+    return lines({u"Unable to write to " + Text(path),
+                  u"無法儲存設定：另一個程式正在儲存同一個設定檔。", u"檔案：" + Text(path),
+                  u"設定檔沒有改變。", u"請等一下再儲存一次。"});
+}
+
+Text lineBreakRefusal(TextView key)
+{
+    return u"無法儲存設定：" + Text(key) + u" 的內容含有換行，設定檔的一行放不下。請刪除換行後再儲存。";
+}
+
+Text undecodableLineRefusal(TextView key, std::size_t lineNumber)
+{
+    return u"無法儲存設定：" + Text(key) + u" 需要 Big5 沒有的字，必須把檔案改存成 Unicode，但檔案第 " +
+           decimalText(std::int64_t(lineNumber)) +
+           u" 行含有不是 Big5 文字的位元組，轉換會遺失它們。請用記事本把 Launcher.ini 另存為 Unicode "
+           u"後再儲存。";
+}
+
+Text coverReadMessage(TextView path, ReadOutcome outcome, std::uint64_t limit)
+{
+    return lines({u"Cannot open file " + Text(path),
+                  u"無法開啟封套圖片：" + readReason(outcome, limit) + u"。",
+                  u"設定：Launcher.ini 的 [Frame] 區段的 CoverPic",
+                  u"請在「INI 編輯器」中重新選擇封套圖片（JPEG 檔）。"});
+}
+
+Text coverDecodeDetails(TextView path)
+{
+    return lines({u"封套圖片不是完整的 JPEG 圖片，無法顯示。", u"檔案：" + Text(path),
+                  u"設定：Launcher.ini 的 [Frame] 區段的 CoverPic",
+                  u"請在「INI 編輯器」中選擇另一張 JPEG 圖片。"});
+}
+
+Text titleFromExecutableName(TextView fileName)
+{
+    const TextView stem = fileName.substr(0, fileName.find(u'.'));
+    if (stem.empty())
+        return Text();
+    Text title(stem);
+    for (std::size_t i = 1; i < title.size(); ++i) {
+        // Letters of every script that has cases, as the title's other rules fold them.
+        const char16_t c = title[i];
+        if ((c >= u'A' && c <= u'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7) ||
+            (c >= 0x391 && c <= 0x3AB && c != 0x3A2) || (c >= 0x410 && c <= 0x42F) ||
+            (c >= 0xFF21 && c <= 0xFF3A))
+            title[i] = char16_t(c + 32);
+        else if (c >= 0x400 && c <= 0x40F)
+            title[i] = char16_t(c + 80);
+    }
+    return title;
+}
+
+Text withFullStop(TextView message)
+{
+    const std::size_t firstLineEnd = std::min(message.find(u'\n'), message.size());
+    Text text(message.substr(0, firstLineEnd));
+    if (!text.empty() && text.back() > u'.')
+        text += u'.';
+    text += message.substr(firstLineEnd);
+    return text;
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "Files.h"
+#include "Text.h"
+
+#include <cstdint>
+
+// Every message the launchers show, in one place, so that both say the same words. A message
+// starts with the program's own English sentence (the one Windows users of the launcher know),
+// unchanged, and goes on in Traditional Chinese: what failed, the file at fault, the setting of
+// Launcher.ini that names it, and the one thing to do. Lines are separated by "\n".
+
+// The settings file could not be read at all: a FIFO, a device, a folder, a file too large to be
+// settings, or one the system refused to open.
+Text settingsReadMessage(TextView path, ReadOutcome outcome, std::uint64_t limit);
+
+// A save of the settings file failed; the file is as it was.
+Text writeFailedMessage(TextView path, WriteFailure failure);
+
+// A save was refused before anything was written; `reason` is one of the refusals below.
+Text writeRefusedMessage(TextView path, TextView reason);
+
+// Another process held the settings file's save lock for the whole wait.
+Text saveLockMessage(TextView path);
+
+// Refusals: a value with a line break, and a line of a code page 950 file with bytes that are no
+// text, which turning the file into UTF-16 would lose.
+Text lineBreakRefusal(TextView key);
+Text undecodableLineRefusal(TextView key, std::size_t lineNumber);
+
+// The cover could not be read: "Cannot open file <path>" and why.
+Text coverReadMessage(TextView path, ReadOutcome outcome, std::uint64_t limit);
+
+// What follows "JPEG error #N" when the cover cannot be decoded.
+Text coverDecodeDetails(TextView path);
+
+// The title of the application for an executable file name, used as the caption of every message
+// box: the name up to its first full stop, every letter after the first in lower case
+// ("LAUNCHER.exe" gives "Launcher").
+Text titleFromExecutableName(TextView fileName);
+
+// An error message as the standard error report shows it: a full stop is added to its first line
+// when that line's last character sorts after the full stop (a letter or a digit, say), so
+// "JPEG error #42" reads "JPEG error #42."; the lines below it are left as they are.
+Text withFullStop(TextView message);

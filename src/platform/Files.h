@@ -1,0 +1,82 @@
+#pragma once
+
+#include "Text.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+// The files the launcher is given (its settings file, the cover) and the one it writes (the
+// settings file), as this system stores them. Paths are full paths in this system's form.
+
+// Reading a file given from outside: it is opened once, and used only when the open shows a
+// regular file (a FIFO or a device is never waited on or read), and never more than `limit`
+// bytes are read.
+enum class ReadOutcome
+{
+    Read,       // `bytes` hold the whole file
+    Missing,    // no file at the path, or a part of the path is missing
+    Folder,     // a folder
+    NotAFile,   // a FIFO, a device or a socket
+    TooLarge,   // more than the limit
+    Unreadable, // the system refused to open or read it
+};
+
+struct FileContent
+{
+    ReadOutcome outcome = ReadOutcome::Missing;
+    std::string bytes;
+};
+
+FileContent readFileGiven(TextView path, std::uint64_t limit);
+
+// Why a write failed, as the user is told.
+enum class WriteFailure
+{
+    None,
+    ReadOnly,     // the file may not be written (a read-only file, medium or folder)
+    AccessDenied, // the system refused for another reason of rights
+    DiskFull,     // no room, or a file-size limit
+    InUse,        // another program holds the file
+    NotAFile,     // the path names a folder or a device
+    Other,
+};
+
+// Replaces the content of the file at `path` with `bytes` so that no crash, full disk or refused
+// write ever leaves it truncated or half-written: the bytes go to a temporary file in the same
+// folder, named "." + the file's name + "." + six characters, which then takes the file's place.
+// A file the user may not write (its read-only flag or mode, as the system shows it) is refused
+// and left as it is. A file that is a link stays a link, and the file keeps its permissions and
+// owner where the file system lets them be set. Where the folder refuses new files, or the file
+// system refuses to rename over the file, but the file itself may be written, the bytes are
+// written in place, after room for them has been reserved. A missing file is created.
+//
+// Returns None, or why the file could not be written; it is then unchanged.
+WriteFailure replaceFileContent(TextView path, std::string_view bytes);
+
+// Serialises saves of one file by the launchers of every process on this computer: held from the
+// read of the file to its replacement. Released when the object goes.
+class SaveLock
+{
+public:
+    virtual ~SaveLock() = default;
+
+    // Waits up to `timeoutMs` for the lock of the file at `path`. Returns the held lock, or null
+    // when another process held it for the whole wait. Where the medium offers no lock at all (some
+    // network file systems), the save goes on without one and a lock that locks nothing is given.
+    static std::unique_ptr<SaveLock> acquire(TextView path, int timeoutMs);
+};
+
+// Removes the temporary files of replaceFileContent for the file at `path` that a save cut short
+// (by a crash or a lost power) left in its folder. Call only while holding the file's SaveLock,
+// when no save of ours can be under way.
+void removeLeftoverTemporaryFiles(TextView path);
+
+// Whether a regular file (links followed) is at `path`.
+bool isFile(TextView path);
+
+// Whether anything (a file, a folder) is at `path`.
+bool pathExists(TextView path);
+
+// The path with every link and "." or ".." resolved, or an empty text when nothing is there.
+Text canonicalPath(TextView path);

@@ -1,0 +1,342 @@
+#include "Files.h"
+
+#include <cerrno>
+#include <chrono>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+// Paths are UTF-8 bytes on this system.
+std::string nativePath(TextView path)
+{
+    return utf8FromText(path);
+}
+
+bool writeAll(int fd, std::string_view bytes)
+{
+    const char* next = bytes.data();
+    std::size_t left = bytes.size();
+    while (left > 0) {
+        const ssize_t written = ::write(fd, next, left);
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        next += written;
+        left -= std::size_t(written);
+    }
+    return true;
+}
+
+// Closes fd, keeping the errno of an earlier failure.
+void closeKeepingErrno(int fd)
+{
+    const int saved = errno;
+    ::close(fd);
+    errno = saved;
+}
+
+WriteFailure failureFor(int error)
+{
+    switch (error) {
+    case EROFS:
+        return WriteFailure::ReadOnly;
+    case EACCES:
+    case EPERM:
+        return WriteFailure::AccessDenied;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+        return WriteFailure::DiskFull;
+    case ETXTBSY:
+    case EBUSY:
+        return WriteFailure::InUse;
+    case EISDIR:
+        return WriteFailure::NotAFile;
+    default:
+        return WriteFailure::Other;
+    }
+}
+
+// The file a link points to, so that the link itself is kept; the path itself otherwise.
+std::string resolveLinks(const std::string& path)
+{
+    struct stat info;
+    if (::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
+        char resolved[PATH_MAX];
+        if (::realpath(path.c_str(), resolved))
+            return resolved;
+    }
+    return path;
+}
+
+mode_t modeForNewFile()
+{
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~mask;
+}
+
+// Makes the bytes durable. File systems that cannot sync a file (some FUSE and network ones) say
+// so rather than fail a write; their bytes are as safe as they can be.
+bool syncFile(int fd)
+{
+    return ::fsync(fd) == 0 || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP;
+}
+
+// Whether the user may write the existing file, as its mode says. The superuser may write any
+// file, but a file that nobody may write is read-only for them too, as on Windows.
+bool mayWrite(const std::string& target, const struct stat& info)
+{
+    if (::geteuid() == 0)
+        return (info.st_mode & 0222) != 0;
+    return ::access(target.c_str(), W_OK) == 0 || errno != EACCES;
+}
+
+WriteFailure writeInPlace(const std::string& target, std::string_view bytes)
+{
+    const int fd = ::open(target.c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd < 0)
+        return failureFor(errno);
+    // Reserve the room first: a full disk then refuses before any byte of the file is touched.
+    const int reserved = ::posix_fallocate(fd, 0, off_t(bytes.size()));
+    if (reserved != 0 && reserved != EOPNOTSUPP && reserved != EINVAL) {
+        ::close(fd);
+        return failureFor(reserved);
+    }
+    if (!writeAll(fd, bytes) || ::ftruncate(fd, off_t(bytes.size())) != 0 || !syncFile(fd)) {
+        const int error = errno;
+        ::close(fd);
+        return failureFor(error);
+    }
+    return ::close(fd) == 0 ? WriteFailure::None : failureFor(errno);
+}
+
+std::string folderOf(const std::string& path)
+{
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    return path.substr(0, slash == 0 ? 1 : slash);
+}
+
+std::string nameOf(const std::string& path)
+{
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The lock of a save: the settings file's folder, locked with flock. The folder, unlike the file,
+// is never replaced by a save, and locking it leaves nothing behind on the medium.
+class FolderLock : public SaveLock
+{
+public:
+    explicit FolderLock(int fd) : fd(fd) {}
+    ~FolderLock() override
+    {
+        if (fd >= 0) {
+            ::flock(fd, LOCK_UN);
+            ::close(fd);
+        }
+    }
+
+private:
+    int fd;
+};
+
+} // namespace
+
+FileContent readFileGiven(TextView path, std::uint64_t limit)
+{
+    FileContent content;
+    // Not blocking: opening a FIFO would otherwise wait for a writer that never comes.
+    const int fd = ::open(nativePath(path).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) {
+        content.outcome = errno == ENOENT || errno == ENOTDIR ? ReadOutcome::Missing
+                          : errno == ENXIO                     ? ReadOutcome::NotAFile
+                                                               : ReadOutcome::Unreadable;
+        return content;
+    }
+    struct stat info;
+    if (::fstat(fd, &info) != 0) {
+        ::close(fd);
+        content.outcome = ReadOutcome::Unreadable;
+        return content;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        ::close(fd);
+        content.outcome = S_ISDIR(info.st_mode) ? ReadOutcome::Folder : ReadOutcome::NotAFile;
+        return content;
+    }
+    if (std::uint64_t(info.st_size) > limit) {
+        ::close(fd);
+        content.outcome = ReadOutcome::TooLarge;
+        return content;
+    }
+    // The size is a hint: a file that grows while it is read is still cut at the limit.
+    content.bytes.resize(std::size_t(info.st_size));
+    std::size_t done = 0;
+    for (;;) {
+        if (done == content.bytes.size()) {
+            if (done > limit)
+                break;
+            content.bytes.resize(done + 4096);
+        }
+        const ssize_t got = ::read(fd, content.bytes.data() + done, content.bytes.size() - done);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0) {
+            ::close(fd);
+            content.bytes.clear();
+            content.outcome = ReadOutcome::Unreadable;
+            return content;
+        }
+        if (got == 0)
+            break;
+        done += std::size_t(got);
+    }
+    ::close(fd);
+    content.bytes.resize(done);
+    if (done > limit) {
+        content.bytes.clear();
+        content.outcome = ReadOutcome::TooLarge;
+        return content;
+    }
+    content.outcome = ReadOutcome::Read;
+    return content;
+}
+
+WriteFailure replaceFileContent(TextView path, std::string_view bytes)
+{
+    const std::string target = resolveLinks(nativePath(path));
+    struct stat existing;
+    const bool exists = ::stat(target.c_str(), &existing) == 0;
+    if (exists && !S_ISREG(existing.st_mode))
+        return WriteFailure::NotAFile;
+    if (exists && !mayWrite(target, existing))
+        return WriteFailure::ReadOnly;
+
+    const std::string folder = folderOf(target);
+    std::string temporary = folder + "/." + nameOf(target) + ".XXXXXX";
+
+    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+    if (fd < 0) {
+        const int error = errno;
+        if (exists && (error == EACCES || error == EPERM || error == EROFS))
+            return error == EROFS ? WriteFailure::ReadOnly : writeInPlace(target, bytes);
+        return failureFor(error);
+    }
+
+    // The old file's mode and owner are kept where the file system lets us (a publisher's file
+    // edited by root stays theirs). File systems without Unix permissions (FAT, exFAT and NTFS
+    // through FUSE, network shares) refuse to change them, and then decide both themselves: a
+    // refusal costs nothing there and must not cost the save.
+    (void)!::fchmod(fd, exists ? existing.st_mode & 07777 : modeForNewFile());
+    if (exists && (existing.st_uid != ::geteuid() || existing.st_gid != ::getegid()))
+        (void)!::fchown(fd, existing.st_uid, existing.st_gid);
+    if (!writeAll(fd, bytes) || !syncFile(fd)) {
+        closeKeepingErrno(fd);
+        const int error = errno;
+        ::unlink(temporary.c_str());
+        return failureFor(error);
+    }
+    if (::close(fd) != 0) {
+        const int error = errno;
+        ::unlink(temporary.c_str());
+        return failureFor(error);
+    }
+    if (::rename(temporary.c_str(), target.c_str()) != 0) {
+        const int error = errno;
+        ::unlink(temporary.c_str());
+        // Some network shares refuse to replace a file by renaming over it; the file is then
+        // written in place, the way a folder that forbids new files is served.
+        if (exists && (error == EPERM || error == EACCES || error == EEXIST || error == EBUSY ||
+                       error == EOPNOTSUPP))
+            return writeInPlace(target, bytes);
+        return failureFor(error);
+    }
+    // Make the rename itself durable; a folder that cannot be synced changes nothing above.
+    const int folderFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folderFd >= 0) {
+        ::fsync(folderFd);
+        ::close(folderFd);
+    }
+    return WriteFailure::None;
+}
+
+std::unique_ptr<SaveLock> SaveLock::acquire(TextView path, int timeoutMs)
+{
+    const std::string folder = folderOf(resolveLinks(nativePath(path)));
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    // A folder that cannot be opened or locked (some network file systems) cannot serialise
+    // saves; they go on as they would without the lock.
+    if (fd < 0)
+        return std::make_unique<FolderLock>(-1);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            return std::make_unique<FolderLock>(fd);
+        if (errno != EWOULDBLOCK && errno != EINTR) {
+            ::close(fd);
+            return std::make_unique<FolderLock>(-1);
+        }
+        if (std::chrono::steady_clock::now() >= deadline) {
+            ::close(fd);
+            return nullptr;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
+void removeLeftoverTemporaryFiles(TextView path)
+{
+    const std::string target = resolveLinks(nativePath(path));
+    const std::string folder = folderOf(target);
+    const std::string prefix = "." + nameOf(target) + ".";
+    DIR* listing = ::opendir(folder.c_str());
+    if (!listing)
+        return;
+    while (const dirent* entry = ::readdir(listing)) {
+        const std::string_view name(entry->d_name);
+        // Exactly the names mkostemp gives: the prefix and six letters or digits.
+        if (name.size() != prefix.size() + 6 || name.substr(0, prefix.size()) != prefix)
+            continue;
+        bool ours = true;
+        for (char c : name.substr(prefix.size()))
+            ours = ours && ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'));
+        struct stat info;
+        const std::string file = folder + "/" + std::string(name);
+        if (ours && ::lstat(file.c_str(), &info) == 0 && S_ISREG(info.st_mode))
+            ::unlink(file.c_str());
+    }
+    ::closedir(listing);
+}
+
+bool isFile(TextView path)
+{
+    struct stat info;
+    return ::stat(nativePath(path).c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+bool pathExists(TextView path)
+{
+    struct stat info;
+    return ::stat(nativePath(path).c_str(), &info) == 0;
+}
+
+Text canonicalPath(TextView path)
+{
+    char resolved[PATH_MAX];
+    if (path.empty() || !::realpath(nativePath(path).c_str(), resolved))
+        return Text();
+    return textFromUtf8(resolved);
+}
