@@ -41,6 +41,7 @@ if(EXISTS "${PROJECT_SOURCE_DIR}/src/platform/Text.h")
   target_link_libraries(launcher_platform PUBLIC JPEG::JPEG shell32)
 
   add_library(launcher_core STATIC
+    src/core/CoverPicture.cpp
     src/core/IniFile.cpp
     src/core/LaunchCommands.cpp
     src/core/LauncherSettings.cpp

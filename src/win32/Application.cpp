@@ -1,6 +1,7 @@
 #include "Application.h"
 
 #include "LauncherError.h"
+#include "Messages.h"
 #include "ProgramFolder.h"
 #include "WinHandle.h"
 
@@ -45,19 +46,7 @@ bool isPushButton(HWND window)
 Text applicationTitle()
 {
     const std::wstring path = executablePath();
-    std::wstring name = path.substr(path.find_last_of(L"\\/:") + 1);
-    name = name.substr(0, name.find(L'.'));
-    if (name.size() > 1)
-        ::CharLowerBuffW(name.data() + 1, DWORD(name.size() - 1));
-    return fromWide(name);
-}
-
-Text withFullStop(TextView message)
-{
-    Text text(message);
-    if (!text.empty() && text.back() > u'.')
-        text += u'.';
-    return text;
+    return titleFromExecutableName(fromWide(path.substr(path.find_last_of(L"\\/:") + 1)));
 }
 
 void showErrorReport(TextView message)

@@ -10,12 +10,8 @@
 // What the Windows launcher's windows share: the error guard with the standard error report, the
 // plain message box, the message loop with its keys, the window font and the scale of a monitor.
 
-// The executable's file name up to its first full stop, every letter after the first in lower
-// case: "Launcher" for Launcher.exe. The caption of every message box.
+// The caption of every message box: "Launcher" for Launcher.exe.
 Text applicationTitle();
-
-// `message` with a full stop added when its last character sorts after the full stop.
-Text withFullStop(TextView message);
 
 // The standard error report: the application title as caption, the error icon, one OK button.
 void showErrorReport(TextView message);

@@ -223,7 +223,7 @@ FileContent readFileGiven(TextView path, std::uint64_t limit)
         const DWORD error = ::GetLastError();
         const DWORD attributes = ::GetFileAttributesW(name.c_str());
         if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
-            content.outcome = ReadOutcome::NotAFile;
+            content.outcome = ReadOutcome::Folder;
         else if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ||
                  error == ERROR_INVALID_NAME || error == ERROR_BAD_NETPATH ||
                  error == ERROR_INVALID_DRIVE)

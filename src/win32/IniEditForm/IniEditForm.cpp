@@ -274,16 +274,16 @@ void TForm2::SaveBtnClick()
     // is in another drive; the launcher keeps the paths as typed, which name the same files.
     const Text folder = programFolder();
     LauncherSettings stored = edited;
-    stored.moviePath = portableSettingsPath(folder, edited.moviePath, false);
-    stored.coverPic = portableSettingsPath(folder, edited.coverPic, false);
-    stored.powerDVDPath = portableSettingsPath(folder, edited.powerDVDPath, true);
-    stored.gDivXPath = portableSettingsPath(folder, edited.gDivXPath, true);
-    stored.wmpPath = portableSettingsPath(folder, edited.wmpPath, true);
+    stored.moviePath = portableSettingsPath(folder, edited.moviePath, false, System::Windows);
+    stored.coverPic = portableSettingsPath(folder, edited.coverPic, false, System::Windows);
+    stored.powerDVDPath = portableSettingsPath(folder, edited.powerDVDPath, true, System::Windows);
+    stored.gDivXPath = portableSettingsPath(folder, edited.gDivXPath, true, System::Windows);
+    stored.wmpPath = portableSettingsPath(folder, edited.wmpPath, true, System::Windows);
     // A failed write raises here: the launcher is not updated and the dialog stays open.
     writeLauncherSettings(settingsFilePath(), stored, System::Windows);
     FLauncher.applySettings(edited);
     // The cover is found as the next start will find it.
-    FLauncher.LoadCover(coverPathFor(folder, edited.coverPic));
+    FLauncher.LoadCover(coverPathFor(folder, edited.coverPic, System::Windows));
     close();
 }
 

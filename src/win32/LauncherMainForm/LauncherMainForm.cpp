@@ -1,10 +1,11 @@
 #include "LauncherMainForm.h"
 
 #include "Application.h"
+#include "CoverPicture.h"
 #include "Files.h"
 #include "IniEditForm.h"
 #include "LauncherError.h"
-#include "Messages.h"
+#include "Marquee.h"
 #include "ProgramFolder.h"
 #include "RegionFromBitmap.h"
 #include "Resources.h"
@@ -163,7 +164,7 @@ TForm1::TForm1()
     placeControls();
     applyShapes();
     guarded([this] { FormCreate(); });
-    ::SetTimer(window.get(), timer1, 1000, nullptr);
+    ::SetTimer(window.get(), timer1, Marquee::intervalMs, nullptr);
 }
 
 TForm1::~TForm1()
@@ -230,8 +231,9 @@ void TForm1::applyShapes()
     // so the outline is the same at every scale; each run is scaled to the monitor.
     const Picture outline = FDpi == 96 || skin.scale == 1 ? Picture() : loadPicture(IDP_SKIN, 96);
     const Bitmap& pixels = outline.pixels.isNull() ? skin.pixels : outline.pixels;
-    const std::vector<RunRect> runs = scanRuns(pixels, skinKeyColour, 0);
-    constexpr std::size_t batchSize = 2000;
+    const PixelRows rows{pixels.pixels.data(), pixels.width, pixels.height, pixels.width};
+    const std::vector<RunRect> runs = scanRuns(rows, skinKeyColour, 0);
+    constexpr std::size_t batchSize = regionBatchSize;
     Region shape(::CreateRectRgn(0, 0, 0, 0));
     std::vector<char> buffer(sizeof(RGNDATAHEADER) + batchSize * sizeof(RECT));
     for (std::size_t first = 0; first < runs.size(); first += batchSize) {
@@ -264,7 +266,7 @@ void TForm1::applyShapes()
 void TForm1::FormCreate()
 {
     LauncherSettings settings = readLauncherSettings(settingsFilePath(), System::Windows);
-    settings.coverPic = coverPathFor(programFolder(), settings.coverPic);
+    settings.coverPic = coverPathFor(programFolder(), settings.coverPic, System::Windows);
     applySettings(settings);
     LoadCover(settings.coverPic);
 }
@@ -293,17 +295,15 @@ void TForm1::CloseBtnClick()
 void TForm1::LoadCover(TextView path)
 {
     FCoverPath = Text(path);
-    if (!isFile(path))
+    // No file at the path leaves the cover as it is; a file that cannot be shown raises.
+    auto picture = readCoverPicture(path);
+    if (!picture)
         return;
-    FileContent content = readFileGiven(path, maxCoverFileBytes);
-    if (content.outcome != ReadOutcome::Read)
-        throw LauncherError(coverReadMessage(path, content.outcome, maxCoverFileBytes));
-    auto picture = std::make_unique<JpegImage>(std::move(content.bytes));
     FCover = std::move(picture);
     FCoverSquare.reset();
     FCoverDecoded = false;
-    RECT area = logicalRect(coverArea.left, coverArea.top, coverArea.right - coverArea.left,
-                            coverArea.bottom - coverArea.top);
+    const RECT area = logicalRect(coverArea.left, coverArea.top, coverArea.right - coverArea.left,
+                                  coverArea.bottom - coverArea.top);
     ::InvalidateRect(window.get(), &area, FALSE);
 }
 
@@ -365,18 +365,21 @@ void TForm1::LaunchPlayer(TLaunchAction action)
     if (lastStart != 0 && now - lastStart < 1000)
         return;
     const Text folder = programFolder();
-    const Text playlist = playlistFilePath();
-    if (action == laPowerDVD) {
-        // A list that cannot be written is not reported: the player is started all the same.
-        writePlaylist(playlist, playlistEntry(folder, FMoviePath));
-    }
     const PlayerPaths paths{FPowerDVDPath, FGDivXPath, FWMPPath, FMoviePath};
-    const LaunchCommand command = launchCommandFor(action, paths, folder, playlist, System::Windows);
-    const int result = command.document ? ShellOpenDocument(command.file, folder)
-                                        : ShellOpen(command.file, command.parameters, folder);
+    const LaunchPlan plan = planLaunch(action, paths, folder, playlistFilePath(), System::Windows);
+    if (!plan.refusal.empty()) {
+        showPlainMessage(plan.refusal);
+        return;
+    }
+    // A list that cannot be written is not reported: the player is started all the same.
+    if (plan.playlistEntry)
+        writePlaylist(plan.command.parameters, *plan.playlistEntry);
+    const int result = plan.command.asDocument
+                           ? ShellOpenDocument(plan.command.file, folder)
+                           : ShellOpen(plan.command.file, plan.command.parameters, folder);
     if (result > 32)
         lastStart = ::GetTickCount64();
-    const Text message = ShellErrorText(result);
+    const Text message = launchResultMessage(plan, result);
     if (!message.empty())
         showPlainMessage(message);
 }
@@ -408,7 +411,7 @@ void TForm1::Image2MouseDown(int button, POINT position)
 
 void TForm1::Timer1Timer()
 {
-    FTitleLeft = nextMarqueeLeft(FTitleLeft, FTitleWidth, maskWidth);
+    FTitleLeft = Marquee::nextLeft(FTitleLeft, FTitleWidth, maskWidth);
     const RECT mask = maskRect();
     ::InvalidateRect(window.get(), &mask, FALSE);
 }
@@ -529,7 +532,7 @@ void TForm1::paintTitleStrip(HDC dc)
     fill(dc, mask, stripColour);
     ::IntersectClipRect(dc, mask.left, mask.top, mask.right, mask.bottom);
     Selected font(dc, titleFont.get());
-    drawText(dc, scaled(maskLeft + FTitleLeft + 2, FDpi), scaled(maskTop + 10, FDpi), FTitle,
+    drawText(dc, scaled(maskLeft + FTitleLeft + Marquee::shadowOffset, FDpi), scaled(maskTop + 10, FDpi), FTitle,
              inactiveCaption);
     drawText(dc, scaled(maskLeft + FTitleLeft, FDpi), scaled(maskTop + 9, FDpi), FTitle,
              RGB(0, 0, 0));

@@ -8,6 +8,8 @@
 
 #include <windows.h>
 
+#include "Marquee.h"
+
 #include <array>
 #include <memory>
 
@@ -107,12 +109,12 @@ private:
     // FrameName and FrameName_Shadow: one text, the title's left edge in the strip (the shadow
     // lies 2 pixels right of and 1 below it) and its width, all at 96 dpi.
     Text FTitle;
-    int FTitleLeft = 1;
+    int FTitleLeft = Marquee::titleStart;
     int FTitleWidth = 0;
 
     // The cover: its header read on load, its pixels decoded when first painted, into a picture
     // of the cover's square in device pixels, which alone is kept.
-    std::unique_ptr<JpegImage> FCover;
+    std::shared_ptr<JpegImage> FCover;
     BitmapHandle FCoverSquare;
     bool FCoverOpaque = true;
     bool FCoverDecoded = false;
