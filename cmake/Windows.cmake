@@ -109,6 +109,14 @@ if(LAUNCHER_TESTS)
   set_tests_properties(wine_prefix PROPERTIES FIXTURES_SETUP wine TIMEOUT 300)
   set(LAUNCHER_WINE_TEST_ENVIRONMENT "LAUNCHER_WINE_TEMPLATE=${LAUNCHER_WINE_TEMPLATE}/prefix")
 
+  # What the Windows end-to-end test reads the windows with, and starts as players.
+  add_executable(window_text tests/wine/window_text.cpp)
+  add_executable(record_start tests/wine/record_start.cpp)
+  foreach(helper window_text record_start)
+    target_link_options(${helper} PRIVATE -municode)
+    set_target_properties(${helper} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/tests")
+  endforeach()
+
   # The libjpeg-turbo built here decodes to the very pixels of the Linux build's.
   add_test(NAME win32_jpeg_pixels
            COMMAND bash "${PROJECT_SOURCE_DIR}/tests/wine/jpeg_pixels_test.sh"
