@@ -85,7 +85,12 @@ start_launcher() {
     (cd "$work" && exec "$wine_loader" "$folder/Launcher.exe" >"$artefacts/wine-launcher-$runs.log" 2>&1) &
     launcher_pid=$!
     pids+=("$launcher_pid")
-    window=$(window_named "Corvale DivX Launcher" 400)
+    window=""
+    for _ in $(seq 400); do
+        window=$(xdotool search --pid "$launcher_pid" --name "Corvale DivX Launcher" 2>/dev/null | tail -n 1)
+        [ -n "$window" ] && break
+        sleep 0.05
+    done
     # The window's first paint: the cover's red in its square.
     for _ in $(seq 100); do
         screenshot "$work/start.png"
@@ -94,10 +99,15 @@ start_launcher() {
         sleep 0.1
     done
 }
+# stop_launcher: the close button; a second click where Wine swallowed the first one (see
+# open_editor).
 stop_launcher() {
     read -r wx wy _ _ <<<"$(geometry "$window")"
-    click_at $((wx + 560)) $((wy + 24))
-    wait_for_exit "$launcher_pid"
+    for _ in 1 2; do
+        click_at $((wx + 560)) $((wy + 24))
+        wait_for_exit "$launcher_pid"
+        [ "$status" != timeout ] && return 0
+    done
 }
 
 # --- The window: its shape, its pictures, its title -------------------------------------------
@@ -233,4 +243,152 @@ mv "$folder/System_Pack/systempack.exe" "$work/systempack.exe"
 failure "the system pack's setup missing" "$(with_players powerdvd.exe gdivx.exe wmp.exe)" 302 \
     "The specified file was not found."
 mv "$work/systempack.exe" "$folder/System_Pack/systempack.exe"
+
+# --- No player of this system: the movie opens with the system's own player -------------------
+printf '%s' "$(with_players powerdvd.exe '' /usr/bin/vlc)" >"$folder/Launcher.ini"
+start_launcher
+read -r wx wy _ _ <<<"$(geometry "$window")"
+click_at $((wx + 367 + 87)) $((wy + 116 + 12))
+wait_for "$work/apps/default.exe.out"
+check "an empty player path opens the movie with the program its type is associated with" \
+    test "$(head -n 1 "$work/apps/default.exe.out" 2>/dev/null)" = "\"$folder_win\\My Movie.avi\""
+rm -f "$work/apps/default.exe.out"
+sleep 1.1
+click_at $((wx + 367 + 87)) $((wy + 164 + 12))
+wait_for "$work/apps/default.exe.out"
+check "a Linux player path opens the movie with the program its type is associated with" \
+    test "$(head -n 1 "$work/apps/default.exe.out" 2>/dev/null)" = "\"$folder_win\\My Movie.avi\""
+check "no message box when the system's own player starts" test -z "$(messages)"
+stop_launcher
+
+# --- The editor -----------------------------------------------------------------------------
+# open_editor [again]: clicks the editor button, or, once an editor has closed, presses Space on
+# it: the focus goes back to it when the editor closes. (Wine without a window manager swallows the
+# first click after a window of the program has gone, as it leaves the X focus nowhere.)
+open_editor() {
+    if [ "${1:-}" = again ]; then
+        xdotool key space
+    else
+        read -r wx wy _ _ <<<"$(geometry "$window")"
+        click_at $((wx + 367 + 87)) $((wy + 354 + 12))
+    fi
+    for _ in $(seq 50); do controls >"$work/controls" && [ -s "$work/controls" ] && break; sleep 0.2; done
+    # Keys go to the editor once it has the focus, which starts in the cover's box.
+    for _ in $(seq 50); do [[ "$(focused TForm2)" == "Edit|"*cover.jpg ]] && return 0; sleep 0.2; done
+    return 1
+}
+editor_open() { controls >/dev/null; }
+not() { ! "$@"; }
+# focus_on <class|text>: presses Tab until that control of the editor has the focus.
+focus_on() {
+    for _ in $(seq 20); do
+        [ "$(focused TForm2)" = "$1" ] && return 0
+        xdotool key Tab
+    done
+    return 1
+}
+# field <n>: the text of the editor's n-th control, in tab order (labels included).
+field() { sed -n "${1}p" "$work/controls" | cut -d'|' -f2; }
+
+printf '%s' "$ini" >"$folder/Launcher.ini"
+cp "$folder/Launcher.ini" "$work/before.ini"
+start_launcher
+check "the editor opens" open_editor
+cp "$work/controls" "$artefacts/wine-editor-controls.txt"
+check "the editor shows the cover's full path" test "$(field 2)" = "$folder_win\\cover.jpg"
+check "the editor shows the title" test "$(field 5)" = "Wine 測試片名"
+check "the editor shows the movie path as stored" test "$(field 19)" = "My Movie.avi"
+check "the editor shows the players' paths and flags" \
+    test "$(sed -n '7p;12p;9p;16p' "$work/controls" | cut -d'|' -f2,4 | tr '\n' ' ')" = \
+    "Cyberlink Power DVD Player|1 Windows Media Player|1 powerdvd.exe|0 wmp.exe|0 "
+check "the focus starts in the cover's box" test "$(focused TForm2)" = "Edit|$folder_win\\cover.jpg"
+screenshot "$artefacts/wine-editor.png"
+
+# Escape and Enter in a box neither save nor discard; the discard button closes without writing.
+xdotool key Tab Tab
+xdotool key End shift+Home
+xdotool type --delay 40 "Discarded"
+xdotool key Escape Return
+sleep 0.5
+check "Escape and Enter in a box leave the editor open" editor_open
+# From the title's box to the discard button: the three check boxes, the save button, discard.
+xdotool key Tab Tab Tab Tab Tab space
+sleep 0.5
+check "the discard button closes the editor" not editor_open
+check "discarding leaves the file as it was" cmp -s "$work/before.ini" "$folder/Launcher.ini"
+check "discarding leaves the launcher's title" \
+    test "$(xdotool getwindowname "$window")" = "Wine 測試片名 - Corvale DivX Launcher"
+
+# A save writes the file byte for byte as the other launcher would, and updates the window.
+check "the focus goes back to the editor button, which opens it again" open_editor again
+xdotool key Tab Tab
+xdotool key End shift+Home
+xdotool type --delay 40 "Saved title"
+xdotool key Tab Tab Tab space Tab Return
+for _ in $(seq 50); do editor_open || break; sleep 0.1; done
+expected=$'[Frame]\r\nFrameName=Saved title\r\nMoviePath=My Movie.avi\r\nCoverPic=cover.jpg\r\n[Player]\r\nPowerDVD=1\r\nPowerDVD_Path=powerdvd.exe\r\nGDivX=1\r\nGDivX_Path=gdivx.exe\r\nWMP=0\r\nWMP_Path=wmp.exe\r\n'
+cp "$folder/Launcher.ini" "$artefacts/wine-saved.ini"
+check "saving writes the nine keys byte for byte" cmp -s <(printf '%s' "$expected") "$folder/Launcher.ini"
+check "saving shows the new title at once" \
+    test "$(xdotool getwindowname "$window")" = "Saved title - Corvale DivX Launcher"
+screenshot "$work/saved.png"
+read -r wx wy _ _ <<<"$(geometry "$window")"
+check "saving greys out an unchecked player at once" \
+    not near "$(pixel "$work/saved.png" $((wx + 367 + 30)) $((wy + 164 + 12)))" \
+    "$(pixel "$work/saved.png" $((wx + 367 + 30)) $((wy + 116 + 12)))" 60
+
+# A settings file that may not be written: the save is refused in the system's words, the file
+# stays as it was and the editor stays open.
+cp "$folder/Launcher.ini" "$work/before.ini"
+chmod 444 "$folder/Launcher.ini"
+open_editor again
+xdotool key Tab Tab
+xdotool type --delay 40 " changed"
+xdotool key Tab Tab Tab Tab Return
+text=$(wait_for_message)
+echo "message: $text"
+check "a read-only settings file: the save is refused with its path" \
+    bash -c '[[ "$1" == "Launcher|Unable to write to $2"* ]]' _ "$text" "$folder_win\\Launcher.ini"
+close_message
+check "the refused save leaves the file as it was" cmp -s "$work/before.ini" "$folder/Launcher.ini"
+check "the editor stays open after a refused save" editor_open
+focus_on "Button|放棄" && xdotool key space
+for _ in $(seq 50); do editor_open || break; sleep 0.1; done
+chmod 644 "$folder/Launcher.ini"
+stop_launcher
+
+# --- Settings in UTF-16 and in code page 950, and a cover cut short -------------------------
+{ printf '\xff\xfe'; printf '%s' "$ini" | iconv -f UTF-8 -t UTF-16LE; } >"$folder/Launcher.ini"
+start_launcher
+check "a UTF-16 settings file gives the Chinese title" \
+    test "$(xdotool getwindowname "$window")" = "Wine 測試片名 - Corvale DivX Launcher"
+stop_launcher
+printf '%s' "$ini" | iconv -f UTF-8 -t BIG5 >"$folder/Launcher.ini"
+cp "$folder/Launcher.ini" "$work/big5.ini"
+start_launcher
+check "a code page 950 settings file gives the Chinese title" \
+    test "$(xdotool getwindowname "$window")" = "Wine 測試片名 - Corvale DivX Launcher"
+open_editor
+focus_on "Button|儲存" && xdotool key Return
+for _ in $(seq 50); do editor_open || break; sleep 0.1; done
+check "the save closes the editor" not editor_open
+check "saving a code page 950 file unchanged keeps its bytes" cmp -s "$work/big5.ini" "$folder/Launcher.ini"
+stop_launcher
+
+# Half of a picture whose top is red and bottom blue: the top shows, nothing is reported.
+convert -size 301x160 xc:'rgb(220,40,40)' -size 301x159 xc:'rgb(40,40,220)' -append \
+    -interlace none -quality 95 "$work/whole.jpg"
+head -c $(($(stat -c %s "$work/whole.jpg") * 2 / 5)) "$work/whole.jpg" >"$folder/cover.jpg"
+printf '%s' "$ini" >"$folder/Launcher.ini"
+start_launcher
+sleep 1
+screenshot "$work/cut.png"
+cp "$work/cut.png" "$artefacts/wine-cut-cover.png"
+read -r wx wy _ _ <<<"$(geometry "$window")"
+check "a cover cut short shows its top" near "$(pixel "$work/cut.png" $((wx + 100)) $((wy + 70)))" "220,40,40" 40
+check "a cover cut short shows nothing of what is cut off" \
+    not near "$(pixel "$work/cut.png" $((wx + 100)) $((wy + 340)))" "40,40,220" 60
+check "a cover cut short is shown without a message" test -z "$(messages)"
+stop_launcher
+
 finish

@@ -171,14 +171,19 @@ void TForm2::createControls()
 void TForm2::showModal()
 {
     const HWND owner = FLauncher.handle();
+    // The control that had the focus gets it back when the dialog closes, as after any dialog.
+    const HWND focusBefore = ::GetFocus();
     ::EnableWindow(owner, FALSE);
     ::ShowWindow(window.get(), SW_SHOW);
     // When the dialog opens, the focus is in the cover's box.
     ::SetFocus(CoverPic);
     runMessages([this] { return closed || !window.get(); });
     ::EnableWindow(owner, TRUE);
+    ::SetForegroundWindow(owner);
     ::SetActiveWindow(owner);
     window.reset();
+    if (focusBefore && ::IsChild(owner, focusBefore))
+        ::SetFocus(focusBefore);
 }
 
 void TForm2::close()
