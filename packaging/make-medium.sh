@@ -2,38 +2,43 @@
 # Lays out a self-contained medium: a folder to copy to the root of a disc or stick, whose
 # launcher starts on Linux desktops that have none of the build's packages.
 #
-#   make-medium.sh --launcher FILE --example DIR --font FILE --plugins DIR [--debug FILE] OUT
+#   make-medium.sh --launcher FILE --example DIR --font FILE --subsetter FILE --plugins DIR
+#                  [--debug FILE] OUT
 #
 #   --launcher  the built launcher; the medium gets a stripped copy
 #   --debug     where to keep its debug symbols (beside the build, never on the medium)
 #   --example   a folder with Launcher.ini, its cover and System_Pack/, copied as the example
 #   --font      the window font file (wqy-microhei.ttc)
+#   --subsetter the build's font_subset tool, which writes the subset of the font that the
+#               first paint reads (wqy-microhei-subset.ttc, for the example's title)
 #   --plugins   Qt's plugin folder of the build
 #   OUT         the medium's folder; it is replaced
 #
-# The medium holds, besides the example: Launcher (RUNPATH $ORIGIN/lib), lib/ with every shared
-# library the launcher and its Qt plugins need beyond the base set that every desktop has
-# (medium-base-libraries.txt, beside this script), lib/plugins/ with Qt's xcb and Wayland
-# platform plugins, qt.conf (so the medium's Qt always uses its own plugins), the font, the
-# licence texts of everything shipped in licenses/, and autorun.sh.
+# The medium holds, besides the example: Launcher (RPATH $ORIGIN/lib, which serves every library
+# and plugin), lib/ with every shared library the launcher and its Qt plugins need beyond the base
+# set that every desktop has (medium-base-libraries.txt, beside this script), lib/plugins/ with
+# Qt's xcb and Wayland platform plugins, qt.conf (so the medium's Qt always uses its own plugins),
+# the font and its subset, the licence texts of everything shipped in licenses/, and autorun.sh.
 #
 # Needs: readelf, objcopy and strip (binutils), patchelf, and dpkg-query for the licence texts.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-launcher="" debug="" example="" font="" plugins="" out=""
+launcher="" debug="" example="" font="" subsetter="" plugins="" out=""
 while [ $# -gt 0 ]; do
     case $1 in
         --launcher) launcher=$2; shift 2 ;;
         --debug) debug=$2; shift 2 ;;
         --example) example=$2; shift 2 ;;
         --font) font=$2; shift 2 ;;
+        --subsetter) subsetter=$2; shift 2 ;;
         --plugins) plugins=$2; shift 2 ;;
         -*) echo "make-medium.sh: unknown option $1" >&2; exit 2 ;;
         *) out=$1; shift ;;
     esac
 done
-if [ -z "$launcher" ] || [ -z "$example" ] || [ -z "$font" ] || [ -z "$plugins" ] || [ -z "$out" ]; then
-    sed -n '5,6p' "$0" | sed 's/^# *//' >&2
+if [ -z "$launcher" ] || [ -z "$example" ] || [ -z "$font" ] || [ -z "$subsetter" ] ||
+    [ -z "$plugins" ] || [ -z "$out" ]; then
+    sed -n '5,7p' "$0" | sed 's/^# *//' >&2
     exit 2
 fi
 for tool in readelf objcopy strip patchelf; do
@@ -68,13 +73,22 @@ else
     strip --strip-all -o "$staging/Launcher" "$launcher"
 fi
 chmod 755 "$staging/Launcher"
-patchelf --set-rpath '$ORIGIN/lib' "$staging/Launcher"
+# The launcher's DT_RPATH (not RUNPATH) is the loader's path for every library and plugin of the
+# process, so nothing else on the medium needs one. Giving each library a path of its own made
+# patchelf move the library's string table to its end: one more place a start reads from, 2.5 MB
+# and three seeks more from a CD.
+patchelf --force-rpath --set-rpath '$ORIGIN/lib' "$staging/Launcher"
+# no_own_path <elf>: takes away a library's own search path (none of Debian's have one), which
+# would hide the launcher's from the libraries it loads.
+no_own_path() {
+    if readelf -d "$1" | grep -qE '\((RPATH|RUNPATH)\)'; then patchelf --remove-rpath "$1"; fi
+}
 
 for plugin in $qt_plugins; do
     mkdir -p "$staging/lib/plugins/$(dirname "$plugin")"
     cp "$plugins/$plugin" "$staging/lib/plugins/$plugin"
     strip --strip-unneeded "$staging/lib/plugins/$plugin"
-    patchelf --set-rpath '$ORIGIN/../..' "$staging/lib/plugins/$plugin"
+    no_own_path "$staging/lib/plugins/$plugin"
 done
 
 # Every library needed beyond the base, followed from the launcher and the plugins through what
@@ -107,7 +121,7 @@ while [ ${#queue[@]} -gt 0 ]; do
         cp -L "$path" "$staging/lib/$name"
         chmod 644 "$staging/lib/$name"
         strip --strip-unneeded "$staging/lib/$name"
-        patchelf --set-rpath '$ORIGIN' "$staging/lib/$name"
+        no_own_path "$staging/lib/$name"
         copied[$name]=$path
         queue+=("$path")
     done
@@ -123,6 +137,10 @@ cp "$example/System_Pack/systempack.exe" "$staging/System_Pack/"
 chmod 755 "$staging/System_Pack/systempack.exe"
 cp "$here/autorun.sh" "$staging/autorun.sh"
 chmod 755 "$staging/autorun.sh"
+
+# The subset of the font that the first paint reads: the window texts and the example's title. The
+# editor writes it anew when it saves another title; the full font serves until then.
+"$subsetter" "$font" "$staging/Launcher.ini" "$staging/wqy-microhei-subset.ttc" >/dev/null
 
 # What a viewer's system needs at least: the newest C library and C++ runtime versions that
 # anything on the medium asks for. autorun.sh reads it to explain a system that is too old.
@@ -147,8 +165,9 @@ newest() { # newest <prefix>: the highest version of that symbol version family 
     echo "the launcher loads whatever lies there. Their source is available from https://download.qt.io"
     echo "and from Debian (https://sources.debian.org), as is the source of every other library here."
     echo
-    echo "The font wqy-microhei.ttc (WenQuanYi Micro Hei) is used under the Apache License 2.0, one"
-    echo "of the two licences its authors offer (see fonts-wqy-microhei.copyright and Apache-2.0.txt)."
+    echo "The font wqy-microhei.ttc (WenQuanYi Micro Hei), and wqy-microhei-subset.ttc, a part of it"
+    echo "cut by the launcher, are used under the Apache License 2.0, one of the two licences its"
+    echo "authors offer (see fonts-wqy-microhei.copyright and Apache-2.0.txt)."
     echo
     printf '%-60s %s\n' File "Source package (and its .copyright file here)"
 } > "$staging/licenses/README.txt"

@@ -42,6 +42,17 @@ check "it says why and what to do" bash -c "grep -q 'already holds a Launcher.in
 "$maker" > /dev/null 2>&1
 check "without a folder it shows its usage" test "$?" -eq 2
 
+# The medium as a disc image (tests/medium_image_test.sh checks its layout).
+"$maker" --iso "$work/new.iso" "$work/new/folder" > "$work/iso.txt" 2>&1
+check "--iso writes a disc image of a medium folder" bash -c \
+    "xorriso -indev '$work/new.iso' -ls / 2>/dev/null | grep -cxE \"'(Launcher|autorun.sh|wqy-microhei-subset.ttc)'\" | grep -qx 3"
+check "... and says how to burn it" grep -q "xorriso -as cdrecord" "$work/iso.txt"
+"$maker" --iso "$work/example.iso" > /dev/null 2>&1
+check "--iso without a folder writes the example medium" test -s "$work/example.iso"
+"$maker" --iso "$work/refused.iso" "$work" > "$work/iso-refused.txt" 2>&1
+check "--iso refuses a folder that holds no medium" \
+    bash -c "[ ! -e '$work/refused.iso' ] && grep -q 'holds no medium' '$work/iso-refused.txt'"
+
 (cd "$build" && cpack -G "DEB;TGZ" -B "$work/packages" >/dev/null 2>&1)
 deb=$(ls "$work"/packages/*.deb 2>/dev/null | head -n 1)
 tgz=$(ls "$work"/packages/*.tar.gz 2>/dev/null | head -n 1)

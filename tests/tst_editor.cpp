@@ -1,14 +1,17 @@
 // The settings editor: what it shows, what it writes, how it updates the launcher, and what a
 // failed save leaves behind.
 
+#include "FontSubset.h"
 #include "IniEditForm.h"
 #include "LauncherError.h"
 #include "LauncherMainForm.h"
+#include "LauncherSettings.h"
 #include "OpenDialog.h"
 #include "PictureBox.h"
 #include "PictureButton.h"
 #include "ProgramFolder.h"
 #include "TestSupport.h"
+#include "WindowFont.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -313,7 +316,8 @@ private slots:
         MessageRecorder messages;
         QTest::mouseClick(control<QPushButton>(&editor, "SaveBtn"), Qt::LeftButton);
         setReadOnly(false);
-        QCOMPARE(messages.texts(), QStringList{"Unable to write to " + ini() + "."});
+        QCOMPARE(messages.firstLines(), QStringList{"Unable to write to " + ini() + "."});
+        QVERIFY(messages.texts()[0].contains("檔案：" + ini()));
         QCOMPARE(messages.messages[0].kind, MessageKind::ErrorReport);
         QVERIFY(editor.isVisible());
         QCOMPARE(control<QLabel>(&launcher, "FrameName")->text(), QStringLiteral("Old"));
@@ -436,8 +440,8 @@ private slots:
         for (const char* name : {"Launcher.ini", "autorun.sh", "cover.jpg"})
             QVERIFY(QFile::link(path(name), copy.filePath(name)));
         writeBytes(copy.filePath("Launcher"), "the launcher");
-        setProgramFolder(copy.path());
-        QCOMPARE(programFolder(), medium + "/");
+        setProgramFolder(toText(copy.path()));
+        QCOMPARE(toQString(programFolder()), medium + "/");
 
         TForm1 launcher;
         TForm2 editor(&launcher);
@@ -460,7 +464,8 @@ private slots:
         MessageRecorder messages;
         QTest::mouseClick(control<QPushButton>(&again, "SaveBtn"), Qt::LeftButton);
         setReadOnly(false);
-        QCOMPARE(messages.texts(), QStringList{"Unable to write to " + ini() + "."});
+        QCOMPARE(messages.firstLines(), QStringList{"Unable to write to " + ini() + "."});
+        QVERIFY(messages.texts()[0].contains("檔案：" + ini()));
     }
 
     // A folder whose settings merely link to a shared file elsewhere is no copy of a medium.
@@ -481,6 +486,66 @@ private slots:
         editor.SaveBtnClick();
         QCOMPARE(messages.texts(), QStringList());
         QCOMPARE(launcher.currentSettings().coverPic, path("none.jpg"));
+    }
+
+    // The subset of the window font beside the settings holds the title the next start shows;
+    // a subset that cannot be written is no error (the next start takes the full font).
+    void savingATitleKeepsTheFontSubsetHoldingIt_data()
+    {
+        QTest::addColumn<QString>("before"); // "none", "old title", "same title", "unwritable"
+        QTest::addColumn<bool>("rewritten");
+        QTest::newRow("no subset yet: one is written") << "none" << true;
+        QTest::newRow("the subset of the old title is replaced") << "old title" << true;
+        QTest::newRow("a subset that holds the title already stays as it is")
+            << "same title" << false;
+        QTest::newRow("a subset that cannot be written is no error") << "unwritable" << false;
+    }
+
+    void savingATitleKeepsTheFontSubsetHoldingIt()
+    {
+        QFETCH(QString, before);
+        QFETCH(bool, rewritten);
+        const QString title = QString::fromUtf8("龍門客棧 (Dragon Inn)");
+        const QByteArray full =
+            readBytes(QCoreApplication::applicationDirPath() + QStringLiteral("/wqy-microhei.ttc"));
+        const auto subsetFor = [&](const QString& forTitle) {
+            const std::string bytes =
+                windowFontSubset({full.constData(), static_cast<std::size_t>(full.size())},
+                                 {reinterpret_cast<const char16_t*>(forTitle.utf16()),
+                                  static_cast<std::size_t>(forTitle.size())});
+            return QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size()));
+        };
+        const QString subset = path(QStringLiteral("wqy-microhei-subset.ttc"));
+        QByteArray old;
+        if (before == "old title")
+            old = subsetFor(QString::fromUtf8("星際旅程"));
+        else if (before == "same title")
+            old = subsetFor(title + QStringLiteral(" and more"));
+        if (!old.isEmpty())
+            writeBytes(subset, old);
+        if (before == "unwritable")
+            QVERIFY(QDir().mkdir(subset));
+        TForm1 launcher;
+        TForm2 editor(&launcher);
+        control<QLineEdit>(&editor, "FrameName")->setText(title);
+        MessageRecorder messages;
+        editor.SaveBtnClick();
+        QCOMPARE(messages.texts(), QStringList());
+        QCOMPARE(readLauncherSettings(toText(ini()), System::Linux).frameName, title);
+        if (before == "unwritable") {
+            QVERIFY(QFileInfo(subset).isDir());
+            return;
+        }
+        const QByteArray after = readBytes(subset);
+        QCOMPARE(after != old, rewritten);
+        const std::u32string points =
+            codePointsOf({reinterpret_cast<const char16_t*>(title.utf16()),
+                          static_cast<std::size_t>(title.size())});
+        QVERIFY(fontCovers({after.constData(), static_cast<std::size_t>(after.size())}, points));
+        QVERIFY(windowFontSubsetCovers({after.constData(), static_cast<std::size_t>(after.size())},
+                                       u"龍門客棧 (Dragon Inn)"));
+        // No temporary file of the atomic write is left behind.
+        QCOMPARE(QDir(folder->path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
     }
 
     void newTitleContinuesFromTheMarqueePosition()

@@ -3,6 +3,7 @@
 
 #include "JpegImage.h"
 #include "LauncherError.h"
+#include "QtPictures.h"
 #include "TestSupport.h"
 
 #include <QBuffer>
@@ -47,9 +48,25 @@ QString raised(const std::function<void()>& work)
     try {
         work();
     } catch (const LauncherError& error) {
-        return error.message();
+        return toQString(error.message());
     }
     return QString();
+}
+
+std::string bytesOf(const QByteArray& bytes)
+{
+    return std::string(bytes.constData(), std::size_t(bytes.size()));
+}
+
+// A copy of decoded pixels to look at.
+QImage view(const Bitmap& bitmap)
+{
+    return imageOf(Bitmap(bitmap));
+}
+
+QSize sizeOf(const JpegImage& jpeg)
+{
+    return QSize(jpeg.width(), jpeg.height());
 }
 
 } // namespace
@@ -61,16 +78,18 @@ class TestJpeg : public QObject
 private slots:
     void headerIsReadAtOnceAndPixelsOnFirstUse()
     {
-        JpegImage jpeg(makeJpeg(40, 30, QColor(200, 30, 40)));
-        QCOMPARE(jpeg.size(), QSize(40, 30));
+        JpegImage jpeg(bytesOf(makeJpeg(40, 30, QColor(200, 30, 40))));
+        QCOMPARE(sizeOf(jpeg), QSize(40, 30));
         QVERIFY(!jpeg.isProgressive());
-        const QImage& image = jpeg.bitmap();
+        const Bitmap& decoded = jpeg.bitmap();
+        QVERIFY(decoded.opaque);
+        const QImage image = view(decoded);
         QCOMPARE(image.size(), QSize(40, 30));
         const QColor centre = image.pixelColor(20, 15);
         QVERIFY2(qAbs(centre.red() - 200) < 6 && qAbs(centre.green() - 30) < 6 &&
                      qAbs(centre.blue() - 40) < 6,
                  qPrintable(centre.name()));
-        QCOMPARE(&jpeg.bitmap(), &image); // decoded once and kept
+        QCOMPARE(&jpeg.bitmap(), &decoded); // decoded once and kept
     }
 
     void grayscalePicture()
@@ -81,8 +100,8 @@ private slots:
         QBuffer buffer(&bytes);
         buffer.open(QIODevice::WriteOnly);
         QVERIFY(gray.save(&buffer, "JPEG"));
-        JpegImage jpeg(bytes);
-        QVERIFY(qAbs(jpeg.bitmap().pixelColor(4, 4).red() - 128) < 4);
+        JpegImage jpeg(bytesOf(bytes));
+        QVERIFY(qAbs(view(jpeg.bitmap()).pixelColor(4, 4).red() - 128) < 4);
     }
 
     void errorsWhenLoaded_data()
@@ -103,13 +122,20 @@ private slots:
     {
         QFETCH(QByteArray, bytes);
         QFETCH(QString, message);
-        QCOMPARE(raised([&] { JpegImage jpeg(bytes); }), message);
+        QCOMPARE(raised([&] { JpegImage jpeg(bytesOf(bytes)); }), message);
+    }
+
+    // The details a caller gives (which file, what to do) follow the error's first line.
+    void errorDetailsFollowTheCode()
+    {
+        QCOMPARE(raised([&] { JpegImage jpeg("not a picture", u"The cover"); }),
+                 jpegError(JERR_NO_SOI) + "\nThe cover");
     }
 
     // A zero-byte file has no header to check: it loads, and fails when first painted, once.
     void emptyFileFailsOnceWhenDecoded()
     {
-        JpegImage jpeg{QByteArray()};
+        JpegImage jpeg{std::string()};
         QCOMPARE(raised([&] { jpeg.bitmap(); }), jpegError(JERR_INPUT_EMPTY));
         QCOMPARE(raised([&] { jpeg.bitmap(); }), QString());
         QVERIFY(jpeg.bitmap().isNull());
@@ -119,22 +145,29 @@ private slots:
     void truncatedFileDecodesWhatItCan()
     {
         const QByteArray whole = makeJpeg(64, 64, QColor(10, 200, 10));
-        JpegImage jpeg(whole.left(scanStart(whole) + 40));
+        JpegImage jpeg(bytesOf(whole.left(scanStart(whole) + 40)));
         QString error = raised([&] { jpeg.bitmap(); });
         QCOMPARE(error, QString());
-        QCOMPARE(jpeg.bitmap().size(), QSize(64, 64));
-        QVERIFY(jpeg.bitmap().pixelColor(0, 0).green() > 150);
+        const QImage image = view(jpeg.bitmap());
+        QCOMPARE(image.size(), QSize(64, 64));
+        QVERIFY(image.pixelColor(0, 0).green() > 150);
     }
 
     void damagedScanDataIsSilent()
     {
         QByteArray bytes = makeJpeg(64, 64, QColor(10, 10, 200));
         const qsizetype start = scanStart(bytes);
-        for (qsizetype i = start + 10; i < bytes.size() - 2; i += 7)
-            bytes[i] = char(0xFF ^ bytes[i]);
-        JpegImage jpeg(bytes);
-        raised([&] { jpeg.bitmap(); }); // either way, no crash and a picture of the right size
-        QCOMPARE(jpeg.bitmap().size(), QSize(64, 64));
+        // Flipped bits inside the entropy-coded data only: no byte becomes or stops being a
+        // marker's 0xFF, which would be a broken stream rather than damaged data.
+        for (qsizetype i = start + 10; i < bytes.size() - 2; i += 7) {
+            const uchar flipped = uchar(bytes[i]) ^ 0x55;
+            if (uchar(bytes[i]) != 0xFF && uchar(bytes[i - 1]) != 0xFF && flipped != 0xFF)
+                bytes[i] = char(flipped);
+        }
+        JpegImage jpeg(bytesOf(bytes));
+        // Damaged entropy-coded data are a warning: no error, and a picture of the right size.
+        QCOMPARE(raised([&] { jpeg.bitmap(); }), QString());
+        QCOMPARE(view(jpeg.bitmap()).size(), QSize(64, 64));
     }
 
     // A header that passes but data that fail in decoding: the error comes from the decoding, once.
@@ -144,7 +177,7 @@ private slots:
         // Point the scan at a Huffman table that was never defined.
         const qsizetype sos = bytes.indexOf("\xFF\xDA");
         bytes[sos + 6] = char(0x33);
-        JpegImage jpeg(bytes);
+        JpegImage jpeg(bytesOf(bytes));
         const QString first = raised([&] { jpeg.bitmap(); });
         QCOMPARE(first, jpegError(JERR_NO_HUFF_TABLE));
         QCOMPARE(raised([&] { jpeg.bitmap(); }), QString());
@@ -172,19 +205,22 @@ private slots:
         QFETCH(QSize, source);
         QFETCH(QSize, target);
         QFETCH(int, eighths);
-        QCOMPARE(JpegImage::scaleFor(source, target), eighths);
+        QCOMPARE(JpegImage::scaleFor(source.width(), source.height(), target.width(),
+                                     target.height()),
+                 eighths);
     }
 
     void decodedAtTheCoveringScale()
     {
-        JpegImage jpeg(makeJpeg(640, 480, QColor(30, 60, 220)));
-        QImage image;
-        jpeg.decodeCovering(QSize(150, 100), image);
+        JpegImage jpeg(bytesOf(makeJpeg(640, 480, QColor(30, 60, 220))));
+        Bitmap decoded;
+        jpeg.decodeCovering(150, 100, decoded);
+        const QImage image = view(decoded);
         QCOMPARE(image.size(), QSize(160, 120));
         const QColor centre = image.pixelColor(80, 60);
         QVERIFY2(qAbs(centre.blue() - 220) < 6 && qAbs(centre.red() - 30) < 6, qPrintable(centre.name()));
-        jpeg.decodeCovering(QSize(1000, 1000), image);
-        QCOMPARE(image.size(), QSize(640, 480));
+        jpeg.decodeCovering(1000, 1000, decoded);
+        QCOMPARE(view(decoded).size(), QSize(640, 480));
     }
 
     // The error is raised once per picture, by whichever decoding meets it first.
@@ -193,11 +229,10 @@ private slots:
         QByteArray bytes = makeJpeg(64, 64, Qt::red);
         const qsizetype sos = bytes.indexOf("\xFF\xDA");
         bytes[sos + 6] = char(0x33);
-        JpegImage jpeg(bytes);
-        QImage image;
-        QCOMPARE(raised([&] { jpeg.decodeCovering(QSize(8, 8), image); }),
-                 jpegError(JERR_NO_HUFF_TABLE));
-        QCOMPARE(raised([&] { jpeg.decodeCovering(QSize(8, 8), image); }), QString());
+        JpegImage jpeg(bytesOf(bytes));
+        Bitmap image;
+        QCOMPARE(raised([&] { jpeg.decodeCovering(8, 8, image); }), jpegError(JERR_NO_HUFF_TABLE));
+        QCOMPARE(raised([&] { jpeg.decodeCovering(8, 8, image); }), QString());
         QCOMPARE(raised([&] { jpeg.bitmap(); }), QString());
     }
 
@@ -211,9 +246,9 @@ private slots:
         QImageWriter writer(&buffer, "JPEG");
         writer.setProgressiveScanWrite(true);
         QVERIFY(writer.write(image));
-        JpegImage jpeg(bytes);
+        JpegImage jpeg(bytesOf(bytes));
         QVERIFY(jpeg.isProgressive());
-        QCOMPARE(jpeg.bitmap().size(), QSize(24, 24));
+        QCOMPARE(view(jpeg.bitmap()).size(), QSize(24, 24));
     }
 };
 

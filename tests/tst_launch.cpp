@@ -134,22 +134,22 @@ private slots:
         makeExecutable(player(), recorder);
         QDir(folder->path()).mkdir("System_Pack");
         makeExecutable(folder->filePath("System_Pack/systempack.exe"), recorder);
+        writeBytes(folder->filePath("movie.avi"), "a movie");
     }
 
     void cleanup() { folder.reset(); }
 
     void messageTable()
     {
-        QCOMPARE(ShellErrorText(2), QStringLiteral("The specified file was not found."));
+        QCOMPARE(ShellErrorText(2), Text(u"The specified file was not found."));
         QCOMPARE(ShellErrorText(11),
-                 QStringLiteral("The .EXE file is invalid (non-Win32 .EXE or error in .EXE image)."));
-        QCOMPARE(ShellErrorText(0),
-                 QStringLiteral("The operating system is out of memory or resources."));
-        QCOMPARE(ShellErrorText(32), QStringLiteral("The specified dynamic-link library was not found."));
+                 Text(u"The .EXE file is invalid (non-Win32 .EXE or error in .EXE image)."));
+        QCOMPARE(ShellErrorText(0), Text(u"The operating system is out of memory or resources."));
+        QCOMPARE(ShellErrorText(32), Text(u"The specified dynamic-link library was not found."));
         for (int code : {1, 4, 6, 7, 9, 10, 12, 25, 33, 42, 1000, -1})
-            QVERIFY2(ShellErrorText(code).isEmpty(), qPrintable(QString::number(code)));
+            QVERIFY2(ShellErrorText(code).empty(), qPrintable(QString::number(code)));
         for (int code : {0, 2, 3, 5, 8, 11, 26, 27, 28, 29, 30, 31, 32})
-            QVERIFY(!ShellErrorText(code).isEmpty());
+            QVERIFY(!ShellErrorText(code).empty());
     }
 
     // Whatever the movie path holds reaches the player unchanged, as exactly one argument, and
@@ -165,13 +165,16 @@ private slots:
         QTest::newRow("command substitution and semicolon")
             << "$(touch pwned); rm -rf x `id`.avi" << QByteArray("WMP");
         QTest::newRow("Chinese text") << QString::fromUtf8("星際旅程 第一集.avi") << QByteArray("GDivX");
-        QTest::newRow("absolute path") << "/media/disc/movie.avi" << QByteArray("WMP");
+        QTest::newRow("absolute path") << "<folder>/films/movie.avi" << QByteArray("WMP");
     }
 
     void moviePathReachesThePlayerUnchanged()
     {
         QFETCH(QString, movie);
         QFETCH(QByteArray, button);
+        movie.replace("<folder>", folder->path());
+        QDir(folder->path()).mkdir("films");
+        writeBytes(movie.startsWith('/') ? movie : folder->filePath(movie), "a movie");
         writeSettings("MoviePath=" + movie.toUtf8(),
                       "WMP_Path=" + player().toUtf8() + "\nGDivX_Path=" + player().toUtf8());
         MessageRecorder messages;
@@ -191,8 +194,9 @@ private slots:
     {
         TForm1 form;
         LauncherSettings settings = form.currentSettings();
-        settings.wmpPath = player();
-        settings.moviePath = "first line\nsecond line";
+        settings.wmpPath = toText(player());
+        settings.moviePath = u"first line\nsecond line";
+        writeBytes(folder->filePath("first line\nsecond line"), "a movie");
         form.applySettings(settings);
         form.LaunchPlayer(laWMP);
         const auto record = waitForRecord(player());
@@ -203,6 +207,8 @@ private slots:
     void powerDvdGetsTheListFile()
     {
         writeSettings("MoviePath=films/My Movie.avi", "PowerDVD_Path=player.sh");
+        QDir(folder->path()).mkdir("films");
+        writeBytes(folder->filePath("films/My Movie.avi"), "a movie");
         MessageRecorder messages;
         TForm1 form;
         click(form, "PowerDVD");
@@ -225,7 +231,8 @@ private slots:
         writeBytes(victim, "precious");
         QFile::remove(list);
         QVERIFY(QFile::link(victim, list));
-        writeSettings("MoviePath=/movie.avi", "PowerDVD_Path=" + player().toUtf8());
+        writeSettings("MoviePath=" + folder->filePath("movie.avi").toUtf8(),
+                      "PowerDVD_Path=" + player().toUtf8());
         MessageRecorder messages;
         TForm1 form;
         click(form, "PowerDVD");
@@ -251,40 +258,62 @@ private slots:
     void failures_data()
     {
         QTest::addColumn<QString>("setup"); // what to put at the player's path
-        QTest::addColumn<QString>("message");
-        QTest::newRow("empty path") << "empty" << "The specified file was not found.";
-        QTest::newRow("missing file") << "missing" << "The specified file was not found.";
+        QTest::addColumn<QString>("message"); // the first line
+        QTest::addColumn<QString>("reason");  // what the second line says
+        // No player of this system: the desktop's own player is asked for the movie; this test's
+        // desktop has none.
+        QTest::newRow("empty path")
+            << "empty" << "There is no application associated with the given filename extension."
+            << "沒有設定這台電腦可用的播放程式";
+        QTest::newRow("a program of the other system")
+            << "windows" << "There is no application associated with the given filename extension."
+            << "沒有設定這台電腦可用的播放程式";
+        QTest::newRow("missing file") << "missing" << "The specified file was not found."
+                                      << "找不到這個檔案";
         QTest::newRow("file in a missing folder") << "missingfolder"
-                                                  << "The specified path was not found.";
-        QTest::newRow("a file as folder") << "filefolder" << "The specified path was not found.";
+                                                  << "The specified path was not found."
+                                                  << "找不到檔案所在的資料夾";
+        QTest::newRow("a file as folder") << "filefolder" << "The specified path was not found."
+                                          << "找不到檔案所在的資料夾";
         QTest::newRow("unknown program name") << "unknowncommand"
-                                              << "The specified file was not found.";
+                                              << "The specified file was not found."
+                                              << "找不到這個檔案";
         QTest::newRow("a folder, with no application for it")
-            << "folder" << "There is no application associated with the given filename extension.";
+            << "folder" << "There is no application associated with the given filename extension."
+            << "這個位置是一個資料夾，不是程式";
         QTest::newRow("a document, with no application for it")
-            << "document" << "There is no application associated with the given filename extension.";
+            << "document" << "There is no application associated with the given filename extension."
+            << "沒有可以開啟這個檔案的應用程式";
         QTest::newRow("a program without the execute bit")
-            << "noexec" << "There is no application associated with the given filename extension.";
+            << "noexec" << "The operating system denied access to the specified file."
+            << "沒有執行權限";
         QTest::newRow("a file nobody may read or run")
-            << "unreadable" << "The operating system denied access to the specified file.";
+            << "unreadable" << "The operating system denied access to the specified file."
+            << "系統拒絕存取";
         QTest::newRow("a folder that may not be entered")
-            << "lockedfolder" << "The operating system denied access to the specified file.";
+            << "lockedfolder" << "The operating system denied access to the specified file."
+            << "系統拒絕存取";
         QTest::newRow("an executable that is no program")
-            << "garbage" << "The .EXE file is invalid (non-Win32 .EXE or error in .EXE image).";
+            << "garbage" << "The .EXE file is invalid (non-Win32 .EXE or error in .EXE image)."
+            << "不是這台電腦可以執行的程式";
         QTest::newRow("a script whose interpreter is missing")
-            << "nointerpreter" << "The specified dynamic-link library was not found.";
+            << "nointerpreter" << "The specified dynamic-link library was not found."
+            << "找不到這個程式需要的程式庫";
     }
 
     void failures()
     {
         QFETCH(QString, setup);
         QFETCH(QString, message);
+        QFETCH(QString, reason);
         const QString base = folder->path();
         QString path;
         if (setup == "empty") {
             path = "";
+        } else if (setup == "windows") {
+            path = "C:\\Program Files\\Player\\player.exe";
         } else if (setup == "missing") {
-            path = base + "/nothing.exe";
+            path = base + "/nothing";
         } else if (setup == "missingfolder") {
             path = base + "/no/such/player";
         } else if (setup == "filefolder") {
@@ -318,17 +347,59 @@ private slots:
         MessageRecorder messages;
         TForm1 form;
         click(form, "WMP");
-        QCOMPARE(messages.texts(), QStringList{message});
+        QCOMPARE(messages.messages.size(), 1);
+        const QStringList lines = messages.messages[0].text.split(u'\n');
+        QCOMPARE(lines.value(0), message);
+        QVERIFY2(lines.value(1).contains(reason), qPrintable(lines.value(1)));
+        QVERIFY2(lines.value(1).contains("Windows Media Player"), qPrintable(lines.value(1)));
+        // The file as resolved, and the setting that names it.
+        if (setup == "empty" || setup == "windows") {
+            QVERIFY(lines.contains("檔案：" + folder->filePath("movie.avi") + "（設定值「movie.avi」）"));
+        } else if (!path.isEmpty() && path.startsWith('/')) {
+            QVERIFY2(lines.contains("檔案：" + path), qPrintable(messages.messages[0].text));
+            QVERIFY(lines.contains("設定：Launcher.ini 的 [Player] 區段的 WMP_Path"));
+        }
         QCOMPARE(messages.messages[0].kind, MessageKind::Plain);
         QCOMPARE(messages.messages[0].caption, applicationTitle());
         ::chmod(QFile::encodeName(base + "/locked").constData(), 0700);
 
         // The launcher goes on: the next launch works.
         LauncherSettings settings = form.currentSettings();
-        settings.wmpPath = player();
+        settings.wmpPath = toText(player());
         form.applySettings(settings);
         click(form, "WMP");
         QVERIFY(waitForRecord(player()));
+    }
+
+    // A movie that is not there starts no player, which would show nothing or end at once: the
+    // viewer is told which file is missing and which setting names it.
+    void missingMovieStartsNoPlayer_data()
+    {
+        QTest::addColumn<QByteArray>("movie");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("a file that is not there") << QByteArray("不存在.mkv") << "找不到影片檔";
+        QTest::newRow("a folder") << QByteArray("System_Pack") << "是一個資料夾";
+        QTest::newRow("no movie set") << QByteArray("") << "沒有設定影片檔";
+    }
+
+    void missingMovieStartsNoPlayer()
+    {
+        QFETCH(QByteArray, movie);
+        QFETCH(QString, reason);
+        writeSettings("MoviePath=" + movie, "WMP_Path=" + player().toUtf8());
+        MessageRecorder messages;
+        TForm1 form;
+        click(form, "WMP");
+        QCOMPARE(messages.messages.size(), 1);
+        const QStringList lines = messages.messages[0].text.split(u'\n');
+        QCOMPARE(lines.value(0), "The specified file was not found.");
+        QVERIFY2(lines.value(1).contains(reason), qPrintable(lines.value(1)));
+        if (!movie.isEmpty())
+            QVERIFY(lines.contains("檔案：" + folder->filePath(QString::fromUtf8(movie)) + "（設定值「" +
+                                   QString::fromUtf8(movie) + "」）"));
+        QVERIFY(lines.contains("設定：Launcher.ini 的 [Frame] 區段的 MoviePath"));
+        QTest::qWait(200);
+        QVERIFY(!QFile::exists(player() + ".out"));
     }
 
     // Fifty launches leave no zombie and no descriptor behind.
@@ -337,7 +408,8 @@ private slots:
         makeExecutable(player(), "#!/bin/sh\nexit 0\n");
         const int descriptors = openDescriptors();
         for (int i = 0; i < 50; ++i)
-            QCOMPARE(ShellOpen(player(), "movie.avi", folder->path()), ShellResult::Success);
+            QCOMPARE(ShellOpen(toText(player()), u"movie.avi", toText(folder->path())),
+                     ShellResult::Success);
         QTest::qWait(300);
         QCOMPARE(zombieChildren(), 0);
         QCOMPARE(openDescriptors(), descriptors);
@@ -398,8 +470,8 @@ private slots:
             const QString notes = mountPoint + "/notes.sh";
             makeExecutable(setup, "#!/bin/sh\nexit 0\n");
             makeExecutable(notes, "#!/bin/sh\nexit 0\n", 0644);
-            const int executable = ShellOpen(setup, QString(), mountPoint);
-            const int unmarked = ShellOpen(notes, QString(), mountPoint);
+            const int executable = ShellOpen(toText(setup), Text(), toText(mountPoint));
+            const int unmarked = ShellOpen(toText(notes), Text(), toText(mountPoint));
             ::_exit(executable == ShellResult::AccessDenied && unmarked == ShellResult::AccessDenied
                         ? 0
                         : 1);
@@ -411,7 +483,7 @@ private slots:
             QSKIP("no user namespace for a noexec mount here");
         QCOMPARE(WEXITSTATUS(status), 0);
         QCOMPARE(ShellErrorText(ShellResult::AccessDenied),
-                 QStringLiteral("The operating system denied access to the specified file."));
+                 Text(u"The operating system denied access to the specified file."));
     }
 
     // A started player keeps running when the launcher that started it ends.
@@ -421,7 +493,10 @@ private slots:
         makeExecutable(player(), "#!/bin/sh\necho $$ > \"$1.tmp\" && mv \"$1.tmp\" \"$1\"\nexec sleep 30\n");
         const pid_t launcher = ::fork();
         if (launcher == 0)
-            ::_exit(ShellOpen(player(), pidFile, folder->path()) == ShellResult::Success ? 0 : 1);
+            ::_exit(ShellOpen(toText(player()), toText(pidFile), toText(folder->path())) ==
+                            ShellResult::Success
+                        ? 0
+                        : 1);
         int status = 0;
         QCOMPARE(::waitpid(launcher, &status, 0), launcher);
         QVERIFY(WIFEXITED(status) && WEXITSTATUS(status) == 0);

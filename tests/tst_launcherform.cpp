@@ -5,6 +5,8 @@
 #include "PictureBox.h"
 #include "PictureButton.h"
 #include "JpegImage.h"
+#include "Messages.h"
+#include "QtPictures.h"
 #include "LauncherError.h"
 #include "ProgramFolder.h"
 #include "TestSupport.h"
@@ -16,6 +18,7 @@
 #include <QTimer>
 
 #include <jerror.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -31,6 +34,16 @@ struct Window
     }
     QWidget* form;
 };
+
+// The most memory this process has held, in bytes.
+qint64 peakMemory()
+{
+    for (const QByteArray& line : readBytes("/proc/self/status").split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
+    }
+    return 0;
+}
 
 // The error report of a JPEG error, full stop added.
 QString jpegReport(int code)
@@ -55,6 +68,49 @@ private slots:
     }
 
     void cleanup() { folder.reset(); }
+
+    // Files that are no settings or no cover, or far too large for either, are never waited on
+    // or read whole: the window opens with a message that names the file and says why.
+    void hostileFilesGiveAWindowAndAMessage_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("settings file is a FIFO") << "fifo" << "Launcher.ini" << "不是一般的檔案";
+        QTest::newRow("settings file links to /dev/zero")
+            << "zero" << "Launcher.ini" << "不是一般的檔案";
+        QTest::newRow("a settings file of 100 MB") << "large" << "Launcher.ini" << "1 MB";
+        QTest::newRow("a sparse cover of 1 GB") << "cover" << "cover.jpg" << "64 MB";
+    }
+
+    void hostileFilesGiveAWindowAndAMessage()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, file);
+        QFETCH(QString, reason);
+        const QByteArray ini = QFile::encodeName(path("Launcher.ini"));
+        if (kind == "fifo") {
+            QVERIFY(::mkfifo(ini.constData(), 0644) == 0);
+        } else if (kind == "zero") {
+            QVERIFY(QFile::link("/dev/zero", path("Launcher.ini")));
+        } else if (kind == "large") {
+            writeBytes(path("Launcher.ini"), "[Frame]\nFrameName=Large\n");
+            QVERIFY(QFile::resize(path("Launcher.ini"), 100 << 20));
+        } else {
+            writeBytes(path("Launcher.ini"), "[Frame]\nCoverPic=cover.jpg\n");
+            writeBytes(path("cover.jpg"), makeJpeg(8, 8, Qt::red));
+            QVERIFY(QFile::resize(path("cover.jpg"), qint64(1) << 30));
+        }
+        const qint64 before = peakMemory();
+        MessageRecorder messages;
+        TForm1 form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QCOMPARE(messages.firstLines(), QStringList{"Cannot open file " + path(file) + "."});
+        QVERIFY2(messages.texts()[0].contains(reason), qPrintable(messages.texts()[0]));
+        QVERIFY2(peakMemory() - before < (qint64(100) << 20),
+                 qPrintable(QString::number(peakMemory() - before)));
+    }
 
     void startUp_data()
     {
@@ -153,7 +209,9 @@ private slots:
         QCoreApplication::processEvents();
         QCOMPARE(messages.messages.size(), 1);
         QCOMPARE(messages.messages[0].kind, MessageKind::ErrorReport);
-        QCOMPARE(messages.messages[0].text, jpegReport(JERR_NO_SOI));
+        QCOMPARE(messages.firstLines(), QStringList{jpegReport(JERR_NO_SOI)});
+        QVERIFY(messages.texts()[0].contains("檔案：" + path("cover.jpg")));
+        QVERIFY(messages.texts()[0].contains("[Frame] 區段的 CoverPic"));
         QCOMPARE(messages.messages[0].caption, applicationTitle());
         QCOMPARE(Window(&form).get<QLabel>("FrameName")->text(), QStringLiteral("T"));
         QCOMPARE(form.currentSettings().coverPic, path("cover.jpg"));
@@ -194,7 +252,9 @@ private slots:
             form.LoadCover(path("locked.jpg"));
             QFAIL("no error");
         } catch (const LauncherError& error) {
-            QCOMPARE(error.message(), "Cannot open file " + path("locked.jpg"));
+            QCOMPARE(toQString(error.message()).section(u'\n', 0, 0),
+                     "Cannot open file " + path("locked.jpg"));
+            QVERIFY(toQString(error.message()).contains("系統拒絕讀取"));
         }
     }
 
@@ -211,7 +271,7 @@ private slots:
         cover->grab(); // paints the cover
         QCOMPARE(messages.messages.size(), 0); // not from inside the paint
         QTRY_COMPARE(messages.messages.size(), 1);
-        QCOMPARE(messages.messages[0].text, jpegReport(JERR_INPUT_EMPTY));
+        QCOMPARE(messages.firstLines(), QStringList{jpegReport(JERR_INPUT_EMPTY)});
         cover->grab();
         QCoreApplication::processEvents();
         QCOMPARE(messages.messages.size(), 1);
@@ -258,8 +318,8 @@ private slots:
         TForm1 form;
         PictureBox* cover = Window(&form).get<PictureBox>("Cover");
         const qreal ratio = cover->devicePixelRatioF();
-        JpegImage full(bytes);
-        const QImage expected = full.bitmap()
+        JpegImage full(std::string(bytes.constData(), std::size_t(bytes.size())));
+        const QImage expected = imageOf(Bitmap(full.bitmap()))
                                     .scaled(cover->size() * ratio, Qt::IgnoreAspectRatio,
                                             Qt::SmoothTransformation)
                                     .convertToFormat(QImage::Format_RGB32);
@@ -297,13 +357,19 @@ private slots:
         QTest::newRow("ends in a Chinese character") << QString::fromUtf8("失敗")
                                                      << QString::fromUtf8("失敗.");
         QTest::newRow("empty") << "" << "";
+        // The lines below the first are the explanation; they are left as they are.
+        QTest::newRow("only the first line gets the full stop")
+            << QString::fromUtf8("JPEG error #42\n封套圖片無法顯示。")
+            << QString::fromUtf8("JPEG error #42.\n封套圖片無法顯示。");
+        QTest::newRow("a first line with its full stop")
+            << QString::fromUtf8("Done.\n完成") << QString::fromUtf8("Done.\n完成");
     }
 
     void fullStopRule()
     {
         QFETCH(QString, message);
         QFETCH(QString, shown);
-        QCOMPARE(withFullStop(message), shown);
+        QCOMPARE(toQString(withFullStop(toText(message))), shown);
     }
 
     void applicationTitleRule_data()
@@ -320,7 +386,7 @@ private slots:
     {
         QFETCH(QString, file);
         QFETCH(QString, title);
-        QCOMPARE(titleFromExecutableName(file), title);
+        QCOMPARE(toQString(titleFromExecutableName(toText(file))), title);
     }
 
     void closeButtonClosesTheWindow()

@@ -96,8 +96,8 @@ private slots:
         QVERIFY(!saved.contains(QString::fromUtf8("Movie 🎬").toUtf8()));
         TForm1 again;
         QCOMPARE(again.findChild<QLabel*>("FrameName")->text(), QString::fromUtf8("Movie 🎬"));
-        const TIniFile ini(path("Launcher.ini"));
-        QCOMPARE(ini.ReadString("Frame", "MoviePath", ""), QStringLiteral("movies\\film one.avi"));
+        const TIniFile ini(toText(path("Launcher.ini")));
+        QCOMPARE(ini.ReadString(u"Frame", u"MoviePath", u""), Text(u"movies\\film one.avi"));
     }
 
     void buttonsAreNamedForScreenReaders()
@@ -119,7 +119,7 @@ private slots:
     // Tab walks the buttons; Space and Enter press the one that has the focus.
     void keyboardAlone()
     {
-        MessageRecorder messages; // the players have no path: each press says so
+        MessageRecorder messages; // there is no movie: each press says so
         TForm1 form;
         form.show();
         QVERIFY(QTest::qWaitForWindowActive(&form));
@@ -133,7 +133,8 @@ private slots:
         auto* wmp = form.findChild<PictureButton*>("WMP");
         wmp->setFocus();
         QTest::keyClick(wmp, Qt::Key_Space);
-        QCOMPARE(messages.texts(), QStringList{"The specified file was not found."});
+        QCOMPARE(messages.texts().size(), 1);
+        QVERIFY(messages.texts()[0].startsWith("The specified file was not found.\n"));
         QTest::keyClick(wmp, Qt::Key_Return);
         QTRY_COMPARE(messages.texts().size(), 2);
     }

@@ -2,11 +2,12 @@
 // network shares). Run with the refuse_modes library preloaded, which makes fchmod and fchown
 // fail as such file systems do.
 
-#include "AtomicFile.h"
+#include "Files.h"
 #include "IniEditForm.h"
 #include "LauncherMainForm.h"
 #include "ProgramFolder.h"
 #include "TestSupport.h"
+#include "WindowFont.h"
 
 #include <QDir>
 #include <QLabel>
@@ -63,14 +64,16 @@ private slots:
             writeBytes(path, "[Frame]\r\nFrameName=An old title that is longer\r\n");
         if (renameRefused)
             qputenv("REFUSE_RENAME", "1");
-        const bool written = writeFileAtomically(path, "[Frame]\r\nFrameName=New\r\n");
+        const WriteFailure failure =
+            replaceFileContent(toText(path), "[Frame]\r\nFrameName=New\r\n");
         qunsetenv("REFUSE_RENAME");
-        QVERIFY(written);
+        QCOMPARE(int(failure), int(WriteFailure::None));
         QCOMPARE(readBytes(path), QByteArray("[Frame]\r\nFrameName=New\r\n"));
         QCOMPARE(entries(folder.path()), QStringList{"Launcher.ini"});
     }
 
-    // The editor saves there as anywhere: the file written, the launcher updated, nothing said.
+    // The editor saves there as anywhere: the file written, the launcher updated, nothing said;
+    // the font subset for the new title beside it, and no temporary file left.
     void editorSaves()
     {
         TemporaryProgramFolder folder;
@@ -85,7 +88,8 @@ private slots:
         QVERIFY(
             readBytes(ini).startsWith("[Frame]\r\nFrameName=New\r\nCoverPic=\r\nMoviePath=\r\n"));
         QCOMPARE(launcher.findChild<QLabel*>("FrameName")->text(), QStringLiteral("New"));
-        QCOMPARE(entries(folder.path()), QStringList{"Launcher.ini"});
+        QCOMPARE(entries(folder.path()),
+                 (QStringList{"Launcher.ini", QString::fromLatin1(windowFontSubsetFileName)}));
     }
 };
 

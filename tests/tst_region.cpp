@@ -1,7 +1,7 @@
 // Window shapes from pictures, and the facts of the pictures the launcher ships with.
 
 #include "Pictures.h"
-#include "RegionFromBitmap.h"
+#include "WindowShape.h"
 #include "TestSupport.h"
 
 #include <QFile>

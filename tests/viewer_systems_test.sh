@@ -188,8 +188,11 @@ leave() {
 
 all_libraries_resolve() { # every library and plugin on the medium finds what it needs here
     local file list missing=0
+    # The libraries and plugins have no search path of their own: the launcher's (its RPATH, lib/)
+    # serves everything its process loads, so each is tried with that path.
     while IFS= read -r file; do
-        if ! list=$(as_viewer /lib64/ld-linux-x86-64.so.2 --list "${file#"$root"}" 2>&1) ||
+        if ! list=$(as_viewer /lib64/ld-linux-x86-64.so.2 --library-path /media/disc/lib \
+            --list "${file#"$root"}" 2>&1) ||
             grep -q "not found" <<<"$list"; then
             echo "    unresolved in ${file#"$root"}:"
             sed 's/^/      /' <<<"$list"
@@ -214,8 +217,8 @@ for suite in bookworm trixie; do
         check "$suite: the window appears" true
         check "$suite: a player button starts a program of this system" click_player
         check "$suite: ... in the medium's folder" test "$(sed -n 2p "$root/tmp/player.out")" = /media/disc
-        check "$suite: the Chinese texts are drawn with the medium's font" \
-            maps_under wqy-microhei.ttc /media/disc
+        check "$suite: the Chinese texts are drawn with the medium's font (its subset for the title)" \
+            maps_under wqy-microhei-subset.ttc /media/disc
         check "$suite: the medium's own Qt is used" maps_under libQt6Core.so.6 /media/disc/lib
         check "$suite: the medium's own platform plugin is used" maps_under libqxcb.so /media/disc/lib
     else
@@ -230,8 +233,8 @@ for suite in bookworm trixie; do
             if start_from /media/stick; then
                 check "$suite: from a noexec medium ($start start) the window appears" true
                 check "$suite: ... and a player button starts a program" click_player
-                check "$suite: ... and the font is the medium's, from the viewer's cache" \
-                    maps_under wqy-microhei.ttc /home/viewer/.cache/movie-launcher
+                check "$suite: ... and the font subset is the medium's, beside its settings" \
+                    maps_under wqy-microhei-subset.ttc /media/stick
                 check "$suite: ... and its settings are the medium's" \
                     test "$(sed -n 3p "$root/tmp/player.out")" = /media/stick/Launcher.ini
             else

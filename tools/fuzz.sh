@@ -14,10 +14,10 @@ seconds=${1:-60}
 
 cmake -S . -B build-fuzz -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
       -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLAUNCHER_FUZZ=ON >/dev/null
-cmake --build build-fuzz --target fuzz_ini fuzz_jpeg -j"$(nproc)"
+cmake --build build-fuzz --target fuzz_ini fuzz_jpeg fuzz_fontsubset -j"$(nproc)"
 
 export QT_QPA_PLATFORM=offscreen
-for target in ini jpeg; do
+for target in ini jpeg fontsubset; do
     corpus=build-fuzz/corpus-$target
     mkdir -p "$corpus"
     cp -n tests/fuzz/corpus/$target/* "$corpus"/ 2>/dev/null || true

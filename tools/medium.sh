@@ -1,7 +1,18 @@
 #!/usr/bin/env bash
 # Makes the medium: builds the launcher for release and lays out build/medium/, a folder to copy
 # to the root of a disc or stick (see packaging/make-medium.sh for what it holds).
+#
+#   bash tools/medium.sh [--iso]
+#
+# With --iso it also writes build/medium.iso, the medium as an ISO 9660 image laid out for the
+# launcher's start (see packaging/make-iso.sh), to burn on a CD or DVD.
 set -euo pipefail
+iso=false
+case "${1:-}" in
+    --iso) iso=true ;;
+    "") ;;
+    *) echo "usage: bash tools/medium.sh [--iso]" >&2; exit 2 ;;
+esac
 cd "$(dirname "$0")/.."
 source tools/packages.sh
 ensure_packages "${BUILD_PACKAGES[@]}"
@@ -9,3 +20,8 @@ ensure_packages "${BUILD_PACKAGES[@]}"
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build --target medium -j"$(nproc)"
 echo "The medium: $(pwd)/build/medium ($(du -sh build/medium | cut -f1)); copy its contents to the root of a disc or stick."
+if $iso; then
+    bash packaging/make-iso.sh build/medium build/medium.iso
+    echo "The disc image: $(pwd)/build/medium.iso ($(du -h build/medium.iso | cut -f1)); burn it with, for example:"
+    echo "  xorriso -as cdrecord -v dev=/dev/sr0 build/medium.iso"
+fi

@@ -17,10 +17,15 @@ ensure_packages() {
 }
 
 # What building the launcher needs, the font file that ships with it, and what laying out the
-# self-contained medium needs (Qt's Wayland plugins, patchelf, binutils' strip and objcopy).
+# self-contained medium needs (Qt's Wayland plugins, patchelf, binutils' strip and objcopy, and
+# xorriso for the medium as an ISO 9660 image).
 BUILD_PACKAGES=(cmake make g++ pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev
                 libjpeg62-turbo-dev libglib2.0-dev libicu-dev fonts-wqy-microhei fonts-dejavu-core
-                qt6-wayland patchelf binutils)
+                qt6-wayland patchelf binutils xorriso)
+# What the tests read the launcher's files with besides: fontTools checks the font subset, and
+# fuseiso mounts the medium's disc image where the kernel has no ISO 9660 driver (also for
+# bench_medium --cold, whose Xlib floor needs Xft's headers).
+TEST_PACKAGES=(python3-fonttools fuseiso libxft-dev)
 # What showing it on a virtual display and looking at it needs, and the Wayland compositor and Qt's
 # Wayland plugin it is also shown with.
 DISPLAY_PACKAGES=(xvfb xauth x11-utils xdotool imagemagick openbox desktop-file-utils strace

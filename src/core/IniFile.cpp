@@ -633,7 +633,7 @@ void writeIniValues(TextView path, const IniWritesFor& writesFor)
     if (content.outcome == ReadOutcome::Unreadable)
         throw LauncherError(writeFailedMessage(path, WriteFailure::AccessDenied));
     if (content.outcome == ReadOutcome::TooLarge)
-        throw LauncherError(settingsReadMessage(path, content.outcome, TIniFile::maxFileSize));
+        throw LauncherError(writeRefusedMessage(path, tooLargeRefusal(TIniFile::maxFileSize)));
     Text refusal;
     const auto edited = iniWithValues(content.bytes, writesFor(content.bytes), &refusal);
     if (!edited)

@@ -3,6 +3,7 @@
 #include "Files.h"
 #include "IniFile.h"
 #include "ProgramFolder.h"
+#include "ShellOpen.h"
 
 namespace {
 
@@ -194,4 +195,65 @@ bool namesOtherSystemsProgram(TextView programFolder, TextView path, System syst
         return true;
     return endsWithIgnoringCase(path, u".exe") &&
            !existsFrom(programFolder, nativeSettingsPath(programFolder, path, system), system);
+}
+
+Text shownSettingsPath(TextView programFolder, TextView path, bool isProgram, System system)
+{
+    return portableSettingsPath(programFolder, path, isProgram, system);
+}
+
+Text settingsWarnings(const LauncherSettings& edited, TextView programFolder, System system)
+{
+    std::vector<Text> lines;
+    const auto inside = [&](TextView path) {
+        const Text portable = portableSettingsPath(programFolder, path, false, system);
+        return !isAbsolutePath(portable, system);
+    };
+    const auto checkFile = [&](TextView label, TextView path) {
+        if (path.empty() || path.find(u"://") != TextView::npos)
+            return;
+        const Text resolved = resolvedSettingsPath(
+            programFolder, nativeSettingsPath(programFolder, path, system), system);
+        if (!isFile(resolved))
+            lines.push_back(u"・" + Text(label) + u"：找不到「" + Text(path) + u"」。");
+        else if (!inside(path))
+            lines.push_back(u"・" + Text(label) + u"：「" + Text(path) +
+                            u"」不在光碟或隨身碟的資料夾裡，觀眾的電腦上不會有這個檔案。");
+    };
+    checkFile(u"影片位置", edited.moviePath);
+    checkFile(u"封套圖片", edited.coverPic);
+
+    const struct
+    {
+        bool enabled;
+        const Text& path;
+        const char16_t* name;
+    } players[] = {{edited.powerDVD, edited.powerDVDPath, u"Cyberlink Power DVD Player"},
+                   {edited.gDivX, edited.gDivXPath, u"Global DivX Player"},
+                   {edited.wmp, edited.wmpPath, u"Windows Media Player"}};
+    for (const auto& player : players) {
+        if (!player.enabled || player.path.empty() ||
+            namesOtherSystemsProgram(programFolder, player.path, system))
+            continue;
+        const bool bare = player.path.find(u'/') == Text::npos &&
+                          (system == System::Linux || player.path.find(u'\\') == Text::npos);
+        if (bare && !isFile(Text(programFolder) + player.path)) {
+            const Text found = findProgram(player.path);
+            if (found.empty())
+                lines.push_back(u"・" + Text(player.name) + u"：這台電腦上找不到程式「" + player.path +
+                                u"」；觀眾的電腦上也要有它才能播放。");
+            continue;
+        }
+        const Text resolved = resolvedSettingsPath(
+            programFolder, nativeSettingsPath(programFolder, player.path, system), system);
+        if (!isFile(resolved))
+            lines.push_back(u"・" + Text(player.name) + u"：找不到播放程式「" + player.path + u"」。");
+    }
+    if (lines.empty())
+        return Text();
+    Text message = u"有些設定在觀眾的電腦上可能無法使用：";
+    for (const Text& line : lines)
+        message += u"\n" + line;
+    message += u"\n\n仍要儲存嗎？";
+    return message;
 }

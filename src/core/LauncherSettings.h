@@ -73,3 +73,14 @@ Text resolvedSettingsPath(TextView programFolder, TextView path, System system);
 // on Windows a path starting with "/"; on Linux one with a drive letter or a "\\" share, or a
 // name ending in ".exe" that names no existing file.
 bool namesOtherSystemsProgram(TextView programFolder, TextView path, System system);
+
+// What the editor tells a publisher before it saves settings that will not work where the medium
+// goes: a movie, cover or enabled player that names no existing file, and a movie or cover outside
+// the medium's folder (it will not be on the viewer's computer). A player given as a bare name is
+// looked up as it will be when started, and the lines say whether it was found. Empty when there
+// is nothing to say. Paths are given as the publisher typed them.
+Text settingsWarnings(const LauncherSettings& edited, TextView programFolder, System system);
+
+// A path as the editor shows it: relative to the program folder where it lies inside it, as it
+// is stored (see portableSettingsPath).
+Text shownSettingsPath(TextView programFolder, TextView path, bool isProgram, System system);

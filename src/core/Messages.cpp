@@ -108,6 +108,12 @@ Text undecodableLineRefusal(TextView key, std::size_t lineNumber)
            u"後再儲存。";
 }
 
+Text tooLargeRefusal(std::uint64_t limit)
+{
+    return u"無法儲存設定：這個檔案比任何設定檔都大（上限 " + megabytes(limit) +
+           u"），可能不是設定檔，所以不會改寫它。請移走它，再儲存一次。";
+}
+
 Text coverReadMessage(TextView path, ReadOutcome outcome, std::uint64_t limit)
 {
     return lines({u"Cannot open file " + Text(path),

@@ -27,6 +27,8 @@ Text saveLockMessage(TextView path);
 // text, which turning the file into UTF-16 would lose.
 Text lineBreakRefusal(TextView key);
 Text undecodableLineRefusal(TextView key, std::size_t lineNumber);
+// A file too large to be settings is not replaced: it may be something else given that name.
+Text tooLargeRefusal(std::uint64_t limit);
 
 // The cover could not be read: "Cannot open file <path>" and why.
 Text coverReadMessage(TextView path, ReadOutcome outcome, std::uint64_t limit);

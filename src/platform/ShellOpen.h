@@ -30,6 +30,10 @@ inline constexpr int Success = 42;
 //   `workingFolder`; a relative path with a folder is taken from `workingFolder`.
 int ShellOpen(TextView file, TextView parameters, TextView workingFolder);
 
+// The full path of the program a bare name stands for, found as a command typed by the user would
+// be (PATH); an empty text when there is none.
+Text findProgram(TextView name);
+
 // Opens the document `file` with the desktop's preferred application for it, also when it could
 // be run as a program (a movie on a stick that marks every file executable).
 int ShellOpenDocument(TextView file, TextView workingFolder);

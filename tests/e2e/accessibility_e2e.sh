@@ -46,6 +46,7 @@ done
 title="星際旅程：歸途 (Starbound)"
 printf '[Frame]\r\nFrameName=%s\r\nMoviePath=movie.avi\r\nCoverPic=cover.jpg\r\n[Player]\r\nPowerDVD=1\r\nPowerDVD_Path=./powerdvd.sh\r\nGDivX=1\r\nGDivX_Path=./gdivx.sh\r\nWMP=0\r\nWMP_Path=./wmp.sh\r\n' \
     "$title" > "$folder/Launcher.ini"
+printf 'a movie' > "$folder/movie.avi"
 
 # A window manager gives the window the focus when it opens, which is when a screen reader
 # announces it.

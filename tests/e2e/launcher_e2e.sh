@@ -42,6 +42,7 @@ printf '%s\n' "$recorder" > "$folder/System_Pack/systempack.exe"
 chmod +x "$folder/System_Pack/systempack.exe"
 ini=$'[Frame]\r\nFrameName=End to end 測試片名 with a long title\r\nMoviePath=My Movie.avi\r\nCoverPic=cover.jpg\r\n[Player]\r\nPowerDVD=1\r\nPowerDVD_Path=./powerdvd.sh\r\nGDivX=1\r\nGDivX_Path=./gdivx.sh\r\nWMP=1\r\nWMP_Path=./wmp.sh\r\n'
 printf '%s' "$ini" > "$folder/Launcher.ini"
+printf 'a movie' > "$folder/My Movie.avi"
 
 screenshot() { import -window root "$1" 2>/dev/null; }
 window_of() { # window_of <pid>: the launcher window of that process

@@ -4,9 +4,7 @@
 
 #include "IniFile.h"
 
-#include <QByteArray>
-#include <QString>
-
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 
@@ -15,18 +13,18 @@ namespace {
 const char16_t* const sections[] = {u"Frame", u"Player", u"frame", u""};
 const char16_t* const keys[] = {u"FrameName", u"MoviePath", u"WMP", u"powerdvd", u""};
 
-bool isBlank(QChar c)
+bool isBlank(char16_t c)
 {
     return c == u' ' || c == u'\t' || c == u'\v' || c == u'\f' || c == u'\r' || c == u'\x1A';
 }
 
 // A value the file can hold exactly: no line break, no blank at either end, not enclosed in
 // quotes, and short enough to read back whole.
-bool storable(const QString& value)
+bool storable(const Text& value)
 {
-    if (value.contains(u'\n') || value.contains(u'\r') || value.size() > TIniFile::maxValueLength)
+    if (value.find_first_of(u"\r\n") != Text::npos || value.size() > TIniFile::maxValueLength)
         return false;
-    if (!value.isEmpty() && (isBlank(value.front()) || isBlank(value.back())))
+    if (!value.empty() && (isBlank(value.front()) || isBlank(value.back())))
         return false;
     if (value.size() >= 2 && (value.front() == u'"' || value.front() == u'\'') &&
         value.back() == value.front())
@@ -40,29 +38,34 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size < 2)
         return 0;
-    const QString section = QString::fromUtf16(sections[data[0] % 4]);
-    const QString key = QString::fromUtf16(keys[(data[0] >> 2) % 5]);
+    const Text section = sections[data[0] % 4];
+    const Text key = keys[(data[0] >> 2) % 5];
     const size_t valueLength = std::min<size_t>(data[1], size - 2);
     const char* valueBytes = reinterpret_cast<const char*>(data) + 2;
     // The value's bytes as UTF-8 or, to reach every code unit, as UTF-16.
-    const QString value = data[0] & 0x80 ? QString(reinterpret_cast<const QChar*>(valueBytes),
-                                                   qsizetype(valueLength / 2))
-                                         : QString::fromUtf8(valueBytes, qsizetype(valueLength));
-    const QByteArray file(valueBytes + valueLength, qsizetype(size - 2 - valueLength));
+    Text value;
+    if (data[0] & 0x80) {
+        for (size_t i = 0; i + 1 < valueLength; i += 2)
+            value += char16_t(uint8_t(valueBytes[i]) | uint8_t(valueBytes[i + 1]) << 8);
+    } else {
+        value = textFromUtf8(std::string_view(valueBytes, valueLength));
+    }
+    const std::string file(valueBytes + valueLength, size - 2 - valueLength);
 
     if (const auto found = iniValue(file, section, key)) {
         if (found->size() > TIniFile::maxValueLength)
             std::abort();
-        (void)parseIniInteger(found->toUtf8());
+        (void)parseIniInteger(*found);
     }
 
-    if (key.isEmpty() || section.isEmpty())
+    if (key.empty() || section.empty())
         return 0; // names the program never writes
     const auto written = iniWithValue(file, section, key, value);
     if (!written) {
-        if (!iniValueRefusal(key, value).isEmpty())
+        // Refused are a line break, and a code page 950 file whose other bytes UTF-16 would lose.
+        if (!iniValueRefusal(key, value).empty() || iniEncoding(file) == IniEncoding::CodePage950)
             return 0;
-        std::abort(); // only a line break is refused
+        std::abort();
     }
     // A UTF-16 file stays in its byte order; any other file stays as it is or becomes UTF-16LE.
     const IniEncoding before = iniEncoding(file);
@@ -80,12 +83,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // Every other key reads as it did.
     for (const char16_t* otherSection : {u"Frame", u"Player"}) {
         for (const char16_t* otherKey : {u"FrameName", u"WMP", u"K"}) {
-            const QString s = QString::fromUtf16(otherSection);
-            const QString k = QString::fromUtf16(otherKey);
-            if (s.compare(section, Qt::CaseInsensitive) == 0 &&
-                k.compare(key, Qt::CaseInsensitive) == 0)
+            if (sameTextIgnoringCase(otherSection, section) && sameTextIgnoringCase(otherKey, key))
                 continue;
-            if (iniValue(file, s, k) != iniValue(*written, s, k))
+            if (iniValue(file, otherSection, otherKey) != iniValue(*written, otherSection, otherKey))
                 std::abort();
         }
     }

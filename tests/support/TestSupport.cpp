@@ -75,12 +75,12 @@ QByteArray makeJpeg(int width, int height, QColor colour)
 
 TemporaryProgramFolder::TemporaryProgramFolder()
 {
-    setProgramFolder(dir.path());
+    setProgramFolder(toText(dir.path()));
 }
 
 TemporaryProgramFolder::~TemporaryProgramFolder()
 {
-    setProgramFolder(QString());
+    setProgramFolder(Text());
 }
 
 MessageRecorder::MessageRecorder()
@@ -100,5 +100,13 @@ QStringList MessageRecorder::texts() const
     QStringList all;
     for (const Message& message : messages)
         all.append(message.text);
+    return all;
+}
+
+QStringList MessageRecorder::firstLines() const
+{
+    QStringList all;
+    for (const Message& message : messages)
+        all.append(message.text.section(u'\n', 0, 0));
     return all;
 }

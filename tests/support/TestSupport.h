@@ -2,12 +2,27 @@
 
 #include "LauncherApplication.h"
 #include "MessageBoxes.h"
+#include "QtText.h"
 
 #include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QTemporaryDir>
 #include <QTest>
+
+// Core texts compare with Qt's and print as text in tests.
+inline bool operator==(const Text& text, const QString& string)
+{
+    return toQString(text) == string;
+}
+
+
+namespace QTest {
+inline char* toString(const Text& text)
+{
+    return QTest::toString(toQString(text));
+}
+} // namespace QTest
 
 // As root, file permissions stop nothing, so the tests that expect a refused write could not
 // fail the way a user's would. A test run by root carries on as an ordinary user, with a home and
@@ -53,6 +68,9 @@ public:
 
     QList<Message> messages;
     QStringList texts() const;
+    // The first line of each message: the program's own English sentence, which the lines in
+    // Chinese below it explain.
+    QStringList firstLines() const;
 };
 
 #define LAUNCHER_TEST_MAIN(TestClass)                                                              \

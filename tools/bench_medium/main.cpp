@@ -16,8 +16,22 @@
 // read-ahead of the disk the medium was built on.
 //
 //   bench_medium <medium folder> [runs]
+//
+// With --cold (as root), it writes the medium as the disc image a publisher burns
+// (packaging/make-iso.sh), puts it on a read-only loop device with a CD-ROM drive's read-ahead
+// and mounts it (the kernel's ISO 9660 driver, or fuseiso where the kernel has none). Each run
+// drops every cache, starts autorun.sh from the mounted image and, when the window first maps,
+// reads from the loop device's counters the bytes it served and from its page cache the extents
+// (separate runs of blocks, each a seek for a drive). The same for the Xlib floor (xlib_floor,
+// beside this program) on an image of its own. A 24x CD-ROM reads 3.6 MB/s and seeks in about
+// 0.1 s, which gives the time a viewer waits.
+//
+//   bench_medium --cold [medium folder (default: medium beside this program)] [runs]
 
 #include <xcb/xcb.h>
+
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 
 #include <algorithm>
 #include <chrono>
@@ -26,6 +40,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -198,15 +213,379 @@ double median(std::vector<double> values)
     return values[values.size() / 2];
 }
 
+// --- The medium as a disc image, caches dropped -------------------------------------------
+
+fs::path besideThisProgram(const char* name)
+{
+    return fs::read_symlink("/proc/self/exe").parent_path() / name;
+}
+
+int run(const std::string& command)
+{
+    return std::system(command.c_str());
+}
+
+std::string quoted(const fs::path& path)
+{
+    std::string text = "'";
+    for (const char c : path.string())
+        text += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return text + "'";
+}
+
+struct Device
+{
+    std::string path, name; // "/dev/loop3", "loop3"
+
+    // Read requests and sectors read, from the block layer's counters.
+    std::pair<long long, long long> counters() const
+    {
+        std::ifstream stat("/sys/block/" + name + "/stat");
+        long long requests = 0, merged = 0, sectors = 0;
+        stat >> requests >> merged >> sectors;
+        return {requests, sectors};
+    }
+
+    // The runs of the device's blocks in its page cache: what was read from it since the caches
+    // were dropped, read-ahead included.
+    std::vector<std::pair<long long, long long>> extents() const
+    {
+        std::vector<std::pair<long long, long long>> runs;
+        const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        unsigned long long size = 0;
+        if (fd < 0 || ioctl(fd, BLKGETSIZE64, &size) != 0 || size == 0) {
+            if (fd >= 0)
+                close(fd);
+            return runs;
+        }
+        void* map = mmap(nullptr, size, PROT_READ, MAP_SHARED, fd, 0);
+        if (map != MAP_FAILED) {
+            const long page = sysconf(_SC_PAGESIZE);
+            std::vector<unsigned char> resident((size + page - 1) / page);
+            if (mincore(map, size, resident.data()) == 0)
+                for (std::size_t i = 0; i < resident.size(); ++i)
+                    if (resident[i] & 1) {
+                        if (!runs.empty() && runs.back().second == static_cast<long long>(i) * page)
+                            runs.back().second += page;
+                        else
+                            runs.emplace_back(static_cast<long long>(i) * page,
+                                              static_cast<long long>(i + 1) * page);
+                    }
+            munmap(map, size);
+        }
+        close(fd);
+        return runs;
+    }
+
+    void dropCaches() const
+    {
+        sync();
+        std::ofstream("/proc/sys/vm/drop_caches") << "3\n";
+        const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd >= 0) {
+            ioctl(fd, BLKFLSBUF, 0);
+            close(fd);
+        }
+    }
+};
+
+// A disc image on a read-only loop device, mounted; undone when the object goes.
+class MountedImage
+{
+public:
+    MountedImage(const fs::path& image, const fs::path& mountPoint) : mountPoint(mountPoint)
+    {
+        fs::create_directories(mountPoint);
+        FILE* losetup = popen(("losetup --find --show --read-only " + quoted(image)).c_str(), "r");
+        char line[256] = {};
+        if (!losetup || !std::fgets(line, sizeof line, losetup)) {
+            if (losetup)
+                pclose(losetup);
+            return;
+        }
+        pclose(losetup);
+        device.path = std::string(line, std::strcspn(line, "\n"));
+        device.name = fs::path(device.path).filename();
+        // A CD-ROM drive's read-ahead.
+        std::ofstream("/sys/block/" + device.name + "/queue/read_ahead_kb") << "128\n";
+        if (run("mount -t iso9660 -o ro " + device.path + " " + quoted(mountPoint) +
+                " 2>/dev/null") == 0) {
+            how = "the kernel's ISO 9660 driver";
+            unmount = "umount " + quoted(mountPoint);
+        } else if (run("fuseiso " + device.path + " " + quoted(mountPoint) + " 2>/dev/null") == 0) {
+            how = "fuseiso (this kernel has no ISO 9660 driver)";
+            unmount = "fusermount -u " + quoted(mountPoint);
+        }
+    }
+    ~MountedImage()
+    {
+        if (!unmount.empty())
+            run(unmount);
+        if (!device.path.empty())
+            run("losetup -d " + device.path);
+    }
+    bool mounted() const { return !unmount.empty(); }
+
+    Device device;
+    fs::path mountPoint;
+    std::string how, unmount;
+};
+
+// Where the image stores each file's data: its path and byte range.
+std::map<std::string, std::pair<long long, long long>> layoutOf(const fs::path& image)
+{
+    static std::map<fs::path, std::map<std::string, std::pair<long long, long long>>> known;
+    if (const auto found = known.find(image); found != known.end())
+        return found->second;
+    std::map<std::string, std::pair<long long, long long>> layout;
+    FILE* report = popen(
+        ("xorriso -indev " + quoted(image) + " -find / -type f -exec report_lba -- 2>/dev/null")
+            .c_str(),
+        "r");
+    char line[8192];
+    while (report && std::fgets(line, sizeof line, report)) {
+        long long extent = 0, lba = 0, blocks = 0, size = 0;
+        char path[4096] = {};
+        if (std::sscanf(line, "File data lba: %lld , %lld , %lld , %lld , '%4095[^']'", &extent,
+                        &lba, &blocks, &size, path) == 5)
+            layout[path] = {lba * 2048, lba * 2048 + size};
+    }
+    if (report)
+        pclose(report);
+    return known[image] = layout;
+}
+
+struct ColdRun
+{
+    double mapMilliseconds = -1;
+    long long bytes = 0, requests = 0;
+    std::size_t extents = 0;
+    std::vector<std::pair<long long, long long>> runs; // the extents, as byte ranges of the image
+    double cdSeconds() const { return bytes / 3.6e6 + extents * 0.1; }
+    // The same where the drive reads on through a gap that takes less time than a seek.
+    double cdSecondsReadingThroughGaps() const
+    {
+        double seconds = runs.empty() ? 0 : 0.1;
+        for (std::size_t i = 0; i < runs.size(); ++i) {
+            seconds += (runs[i].second - runs[i].first) / 3.6e6;
+            if (i > 0)
+                seconds += std::min(0.1, (runs[i].first - runs[i - 1].second) / 3.6e6);
+        }
+        return seconds;
+    }
+};
+
+// Drops the caches, runs the program (argv) from the root folder and waits for its first window
+// to map; what the device served by then.
+ColdRun coldStart(xcb_connection_t* connection, xcb_window_t root, const Device& device,
+                  const std::vector<std::string>& command, const fs::path& cacheHome)
+{
+    device.dropCaches();
+    const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+    xcb_change_window_attributes(connection, root, XCB_CW_EVENT_MASK, &mask);
+    xcb_flush(connection);
+    const auto before = device.counters();
+    const auto begin = Clock::now();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        setpgid(0, 0);
+        setenv("XDG_CACHE_HOME", cacheHome.c_str(), 1);
+        if (chdir("/") != 0)
+            _exit(126);
+        std::vector<char*> arguments;
+        for (const std::string& argument : command)
+            arguments.push_back(const_cast<char*>(argument.c_str()));
+        arguments.push_back(nullptr);
+        execvp(arguments[0], arguments.data());
+        _exit(127);
+    }
+    ColdRun result;
+    bool mapped = false;
+    while (xcb_generic_event_t* event = xcb_wait_for_event(connection)) {
+        mapped = (event->response_type & 0x7F) == XCB_MAP_NOTIFY;
+        free(event);
+        if (mapped)
+            break;
+    }
+    result.mapMilliseconds =
+        std::chrono::duration<double, std::milli>(Clock::now() - begin).count();
+    const auto after = device.counters();
+    result.requests = after.first - before.first;
+    result.bytes = (after.second - before.second) * 512;
+    result.runs = device.extents();
+    result.extents = result.runs.size();
+    const uint32_t none = 0;
+    xcb_change_window_attributes(connection, root, XCB_CW_EVENT_MASK, &none);
+    xcb_flush(connection);
+    kill(-pid, SIGTERM);
+    waitpid(pid, nullptr, 0);
+    usleep(300 * 1000);
+    return result;
+}
+
+std::string settingsTitle(const fs::path& ini)
+{
+    std::ifstream file(ini);
+    std::string line;
+    while (std::getline(file, line))
+        if (line.rfind("FrameName=", 0) == 0) {
+            line = line.substr(10);
+            while (!line.empty() && (line.back() == '\r' || line.back() == ' '))
+                line.pop_back();
+            return line;
+        }
+    return "";
+}
+
+int coldBenchmark(xcb_connection_t* connection, xcb_window_t root, const fs::path& medium, int runs)
+{
+    if (geteuid() != 0) {
+        std::fprintf(stderr,
+                     "bench_medium --cold: needs root (it drops caches and mounts images)\n");
+        return 1;
+    }
+    const fs::path floor = besideThisProgram("xlib_floor");
+    const fs::path makeIso = fs::path(LAUNCHER_SOURCE_DIR) / "packaging" / "make-iso.sh";
+    if (!fs::exists(floor)) {
+        std::fprintf(
+            stderr,
+            "bench_medium --cold: %s is missing (cmake --build build --target xlib_floor)\n",
+            floor.c_str());
+        return 1;
+    }
+    const fs::path scratch =
+        fs::temp_directory_path() / ("bench_medium." + std::to_string(getpid()));
+    fs::create_directories(scratch / "cache");
+
+    // The launcher's image, and the floor's: its executable with the medium's libjpeg beside it,
+    // the font subset and the cover, stored in the order it reads them.
+    const fs::path launcherImage = scratch / "medium.iso", floorImage = scratch / "floor.iso";
+    const fs::path floorFolder = scratch / "floor";
+    fs::create_directories(floorFolder / "lib");
+    fs::copy_file(floor, floorFolder / "xlib_floor");
+    fs::copy_file(medium / "lib" / "libjpeg.so.62", floorFolder / "lib" / "libjpeg.so.62");
+    // (A medium without the subset, to measure what the subset saves, gives the floor the full
+    // font.)
+    const fs::path subset = medium / "wqy-microhei-subset.ttc";
+    fs::copy_file(fs::exists(subset) ? subset : medium / "wqy-microhei.ttc",
+                  floorFolder / "wqy-microhei-subset.ttc");
+    fs::copy_file(medium / "cover.jpg", floorFolder / "cover.jpg");
+    std::ofstream(floorFolder.string() + ".order")
+        << "xlib_floor\nlib/libjpeg.so.62\nwqy-microhei-subset.ttc\ncover.jpg\n";
+    if (run("strip --strip-all " + quoted(floorFolder / "xlib_floor") +
+            " && patchelf --set-rpath '$ORIGIN/lib' " + quoted(floorFolder / "xlib_floor")) != 0 ||
+        run("bash " + quoted(makeIso) + " " + quoted(medium) + " " + quoted(launcherImage)) != 0 ||
+        run("bash " + quoted(makeIso) + " --order " +
+            quoted(fs::path(floorFolder.string() + ".order")) + " " + quoted(floorFolder) + " " +
+            quoted(floorImage)) != 0) {
+        std::fprintf(stderr, "bench_medium --cold: the images could not be made\n");
+        fs::remove_all(scratch);
+        return 1;
+    }
+    const std::string title = settingsTitle(medium / "Launcher.ini");
+
+    struct Subject
+    {
+        const char* name;
+        fs::path image;
+        std::vector<ColdRun> runs;
+    } subjects[] = {{"launcher", launcherImage, {}}, {"Xlib floor", floorImage, {}}};
+    std::string how;
+    for (Subject& subject : subjects) {
+        MountedImage mounted(subject.image, scratch / (std::string("mnt-") + subject.name[0]));
+        if (!mounted.mounted()) {
+            std::fprintf(
+                stderr, "bench_medium --cold: the image cannot be mounted here (no loop device, or "
+                        "neither the kernel's ISO 9660 driver nor fuseiso)\n");
+            fs::remove_all(scratch);
+            return 1;
+        }
+        how = mounted.how;
+        const bool isLauncher = subject.image == launcherImage;
+        const std::vector<std::string> command =
+            isLauncher
+                ? std::vector<std::string>{"sh", (mounted.mountPoint / "autorun.sh").string()}
+                : std::vector<std::string>{(mounted.mountPoint / "xlib_floor").string(), title};
+        for (int i = 0; i < runs; ++i)
+            subject.runs.push_back(
+                coldStart(connection, root, mounted.device, command, scratch / "cache"));
+    }
+
+    const auto medianOf = [](const std::vector<ColdRun>& values, auto field) {
+        std::vector<double> picked;
+        for (const ColdRun& value : values)
+            picked.push_back(field(value));
+        return median(picked);
+    };
+    std::printf(
+        "\nFrom the disc image, every cache dropped before each start (%s, read-ahead 128 kB,\n"
+        "median of %d):\n",
+        how.c_str(), runs);
+    std::printf("  %-52s %12s %12s\n", "", subjects[0].name, subjects[1].name);
+    const auto row = [&](const char* what, const char* format, auto field) {
+        std::printf("  %-52s", what);
+        for (const Subject& subject : subjects) {
+            char cell[32];
+            std::snprintf(cell, sizeof cell, format, medianOf(subject.runs, field));
+            std::printf(" %12s", cell);
+        }
+        std::printf("\n");
+    };
+    row("read from the device before the first map (goal 16 MB)", "%.1f MB",
+        [](const ColdRun& r) { return megabytes(r.bytes); });
+    row("extents, each a seek (goal 12)", "%.0f",
+        [](const ColdRun& r) { return double(r.extents); });
+    row("read requests", "%.0f", [](const ColdRun& r) { return double(r.requests); });
+    row("start to first map, here", "%.0f ms", [](const ColdRun& r) { return r.mapMilliseconds; });
+    row("on a 24x CD: bytes at 3.6 MB/s + 0.1 s a seek (goal 5 s)", "%.1f s",
+        [](const ColdRun& r) { return r.cdSeconds(); });
+    row("... reading on through gaps shorter than a seek", "%.1f s",
+        [](const ColdRun& r) { return r.cdSecondsReadingThroughGaps(); });
+    for (const Subject& subject : subjects) {
+        // Which file each byte read belongs to, from where the image stores each file.
+        std::map<std::string, long long> byFile;
+        for (const auto& [begin, end] : subject.runs.back().runs) {
+            long long attributed = 0;
+            for (const auto& [name, where] : layoutOf(subject.image)) {
+                const long long from = std::max(begin, where.first),
+                                to = std::min(end, where.second);
+                if (from < to) {
+                    byFile[name] += to - from;
+                    attributed += to - from;
+                }
+            }
+            byFile["(directories and gaps between files)"] += end - begin - attributed;
+        }
+        std::vector<std::pair<long long, std::string>> largest;
+        for (const auto& [file, size] : byFile)
+            largest.emplace_back(size, file);
+        std::sort(largest.rbegin(), largest.rend());
+        std::printf("  Read from the %s's image, by file (last run):\n", subject.name);
+        for (std::size_t i = 0; i < std::min<std::size_t>(40, largest.size()); ++i)
+            if (largest[i].first >= 10000)
+                std::printf("    %-50s %6.2f MB\n", largest[i].second.c_str(),
+                            megabytes(largest[i].first));
+    }
+    fs::remove_all(scratch);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: bench_medium <medium folder> [runs]\n");
+    const bool cold = argc > 1 && std::string(argv[1]) == "--cold";
+    if (cold) {
+        --argc;
+        ++argv;
+    }
+    if (argc < 2 && !cold) {
+        std::fprintf(stderr, "usage: bench_medium <medium folder> [runs]\n"
+                             "       bench_medium --cold [medium folder] [runs]\n");
         return 2;
     }
-    const fs::path medium = fs::canonical(argv[1]);
+    const fs::path medium =
+        fs::canonical(argc > 1 ? fs::path(argv[1]) : besideThisProgram("medium"));
     const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
 
     int screenNumber = 0;
@@ -219,6 +598,11 @@ int main(int argc, char** argv)
     for (int i = 0; i < screenNumber; ++i)
         xcb_screen_next(&screens);
     const xcb_window_t root = screens.data->root;
+    if (cold) {
+        const int status = coldBenchmark(connection, root, medium, runs);
+        xcb_disconnect(connection);
+        return status;
+    }
 
     long long total = 0;
     std::map<std::string, long long> parts;

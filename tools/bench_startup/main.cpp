@@ -17,8 +17,14 @@
 // With --baseline, another build of the launcher (an earlier one, say) runs in the same rounds
 // from a folder of its own with the same settings and cover.
 //
+// The window font goes with the launcher as on the medium: the font file beside the launcher
+// given (wqy-microhei.ttc) is copied beside each copy, with its subset for the title written by
+// the build's font_subset, where these lie beside it. --baseline-full-font leaves the subset out
+// of the baseline's folder, so the same launcher there shows what the subset saves.
+//
 //   bench_startup <launcher> <floor window> <bare window> --cover <jpeg> [--title <text>]
 //                 [--rounds N] [--warmup N] [--idle seconds] [--baseline <launcher>]
+//                 [--baseline-full-font]
 
 #include <xcb/xcb.h>
 
@@ -307,6 +313,7 @@ int main(int argc, char** argv)
     int warmup = 3;
     int idleSeconds = 0;
     std::string baseline;
+    bool baselineFullFont = false;
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
         const bool hasValue = i + 1 < argc;
@@ -320,6 +327,8 @@ int main(int argc, char** argv)
             warmup = std::max(1, std::atoi(argv[++i]));
         else if (argument == "--baseline" && hasValue)
             baseline = absolute(argv[++i]);
+        else if (argument == "--baseline-full-font")
+            baselineFullFont = true;
         else if (argument == "--idle" && hasValue)
             idleSeconds = std::max(1, std::atoi(argv[++i]));
         else
@@ -328,7 +337,7 @@ int main(int argc, char** argv)
     if (positional.size() != 3 || cover.empty()) {
         std::fprintf(stderr, "usage: bench_startup <launcher> <floor window> <bare window> --cover "
                              "<jpeg> [--title <text>] [--rounds N] [--warmup N] [--idle seconds] "
-                             "[--baseline <launcher>]\n");
+                             "[--baseline <launcher>] [--baseline-full-font]\n");
         return 2;
     }
 
@@ -350,18 +359,32 @@ int main(int argc, char** argv)
         std::perror("bench_startup: mkdtemp");
         return 1;
     }
-    const auto layOut = [&](const std::string& where, const std::string& launcher) {
+    const auto layOut = [&](const std::string& where, const std::string& launcher, bool subset) {
         mkdir(where.c_str(), 0755);
         const std::string copy = copyInto(where, launcher, "Launcher");
         chmod(copy.c_str(), 0755);
         copyInto(where, cover, "cover.jpg");
-        std::ofstream ini(where + "/Launcher.ini", std::ios::binary);
-        ini << "[Frame]\r\nFrameName=" << title << "\r\nMoviePath=movie.avi\r\nCoverPic=cover.jpg\r\n"
-            << "[Player]\r\nPowerDVD=1\r\nPowerDVD_Path=xdg-open\r\nGDivX=1\r\nGDivX_Path=xdg-open\r\n"
-            << "WMP=1\r\nWMP_Path=xdg-open\r\n";
+        {
+            std::ofstream ini(where + "/Launcher.ini", std::ios::binary);
+            ini << "[Frame]\r\nFrameName=" << title
+                << "\r\nMoviePath=movie.avi\r\nCoverPic=cover.jpg\r\n"
+                << "[Player]\r\nPowerDVD=1\r\nPowerDVD_Path=xdg-open\r\nGDivX=1\r\nGDivX_Path=xdg-"
+                   "open\r\n"
+                << "WMP=1\r\nWMP_Path=xdg-open\r\n";
+        }
+        const std::string beside = launcher.substr(0, launcher.rfind('/') + 1);
+        const std::string font = beside + "wqy-microhei.ttc", subsetter = beside + "font_subset";
+        if (access(font.c_str(), R_OK) == 0) {
+            copyInto(where, font, "wqy-microhei.ttc");
+            if (subset && access(subsetter.c_str(), X_OK) == 0 &&
+                std::system(("'" + subsetter + "' '" + font + "' '" + where + "/Launcher.ini' '" +
+                             where + "/wqy-microhei-subset.ttc' >/dev/null")
+                                .c_str()) != 0)
+                std::fprintf(stderr, "bench_startup: the font subset could not be written\n");
+        }
         return copy;
     };
-    const std::string launcherCopy = layOut(folder, absolute(positional[0]));
+    const std::string launcherCopy = layOut(folder, absolute(positional[0]), true);
     const std::string coverCopy = std::string(folder) + "/cover.jpg";
     const std::string baselineFolder = std::string(folder) + "/baseline";
     std::vector<Program> programs = {
@@ -370,7 +393,11 @@ int main(int argc, char** argv)
         {"bare Qt", absolute(positional[2]), {}, folder, {}},
     };
     if (!baseline.empty())
-        programs.push_back({"baseline", layOut(baselineFolder, baseline), {}, baselineFolder, {}});
+        programs.push_back({"baseline",
+                            layOut(baselineFolder, baseline, !baselineFullFont),
+                            {},
+                            baselineFolder,
+                            {}});
 
     // Warm-up: the page cache, the font cache, and each program's final pixels.
     for (int i = 0; i < warmup; ++i)
@@ -426,7 +453,8 @@ int main(int argc, char** argv)
 
     xcb_disconnect(connection);
     for (const std::string& where : {baselineFolder, std::string(folder)}) {
-        for (const char* name : {"/Launcher", "/cover.jpg", "/Launcher.ini"})
+        for (const char* name : {"/Launcher", "/cover.jpg", "/Launcher.ini", "/wqy-microhei.ttc",
+                                 "/wqy-microhei-subset.ttc"})
             unlink((where + name).c_str());
         rmdir(where.c_str());
     }

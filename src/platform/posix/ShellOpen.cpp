@@ -15,7 +15,6 @@
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/statvfs.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -66,16 +65,13 @@ int codeForMissing(const std::string& path)
                                               : ShellResult::PathNotFound;
 }
 
-// A program that the system will not run from where it lies: a file that starts like a program of
-// this system (a script or an ELF executable) on a mount that may not run programs (a stick
+// Whether a file that this user may not run starts like a program of this system (a script or an
+// ELF executable): one without its execute bit, or on a mount that may not run programs (a stick
 // mounted "noexec"). Handing it to the desktop would only find no application for it; the access
-// is what is refused. Documents there, executable bits or not, still go to the desktop.
-bool isRefusedProgram(const std::string& path)
+// is what is refused. Documents, executable bits or not, still go to the desktop.
+bool startsLikeProgram(const std::string& path)
 {
-    struct statvfs mount;
-    if (::statvfs(path.c_str(), &mount) != 0 || !(mount.f_flag & ST_NOEXEC))
-        return false;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0)
         return false;
     char start[4] = {};
@@ -298,9 +294,17 @@ int ShellOpen(TextView file, TextView parameters, TextView workingFolder)
     }
     if (::access(path.c_str(), R_OK) != 0)
         return ShellResult::AccessDenied;
-    if (S_ISREG(info.st_mode) && isRefusedProgram(path))
+    if (S_ISREG(info.st_mode) && startsLikeProgram(path))
         return ShellResult::AccessDenied;
     return openWithDesktop(path);
+}
+
+Text findProgram(TextView name)
+{
+    const std::string bare = utf8FromText(name);
+    if (bare.empty() || bare.find('/') != std::string::npos || bare.find('\0') != std::string::npos)
+        return Text();
+    return textFromUtf8(findOnPath(bare));
 }
 
 int ShellOpenDocument(TextView file, TextView workingFolder)

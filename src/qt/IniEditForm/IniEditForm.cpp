@@ -132,6 +132,7 @@ void TForm2::SaveBtnClick()
     stored.wmpPath = portableSettingsPath(folder, edited.wmpPath, true, System::Linux);
     // A failed write raises here: the launcher is not updated and the dialog stays open.
     writeLauncherSettings(settingsFilePath(), stored, System::Linux);
+    writeWindowFontSubsetFor(toQString(edited.frameName));
     FLauncher->applySettings(edited);
     // The cover is found as the next start will find it, so a relative path typed here shows
     // the same picture now as after a restart.

@@ -1,47 +1,148 @@
 #include "Fonts.h"
 
+#include "FontSubset.h"
+#include "LauncherSettings.h"
+#include "ProgramFolder.h"
+#include "QtText.h"
+#include "WindowFont.h"
+
+#include <QChildEvent>
 #include <QCoreApplication>
+#include <QDialog>
+#include <QFile>
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QStringList>
+#include <QWidget>
+
+#include <exception>
 
 namespace {
 struct WindowFontFamilies
 {
     bool registered = false;
+    bool fullFont = false; // the full font file, not only the subset, is registered
     QString sans = QStringLiteral("WenQuanYi Micro Hei");
     QString mono = QStringLiteral("WenQuanYi Micro Hei Mono");
 };
 
-// The font file beside the executable (not in the folder of the settings, which tests may move);
-// a font collection whose two faces are the proportional and the fixed-width family.
-const WindowFontFamilies& windowFontFamilies()
+// The full font file beside the executable (not in the folder of the settings, which tests may
+// move; a copy of the launcher has its own); a collection whose two faces are the proportional
+// and the fixed-width family.
+QString fullFontFile()
 {
-    static const WindowFontFamilies families = [] {
+    return QCoreApplication::applicationDirPath() + u'/' + QLatin1StringView(windowFontFileName);
+}
+
+// The subset lies beside the settings, where the editor rewrites it for a new title.
+QString subsetFontFile()
+{
+    return toQString(programFolder()) + QLatin1StringView(windowFontSubsetFileName);
+}
+
+std::string_view bytesOf(const QByteArray& bytes)
+{
+    return {bytes.constData(), static_cast<std::size_t>(bytes.size())};
+}
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Whether the subset draws everything the first paint shows: the window's texts and the title
+// of the settings file. A settings file that cannot be read is reported in a message box, which
+// may name any file: the full font serves then.
+bool subsetServesFirstPaint()
+{
+    const QByteArray subset = fileBytes(subsetFontFile());
+    if (subset.isEmpty())
+        return false;
+    try {
+        const Text title = readLauncherSettings(settingsFilePath(), System::Linux).frameName;
+        return windowFontSubsetCovers(bytesOf(subset), title);
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+// Registers the font file; its family names, or none when it could not be loaded.
+QStringList registerFontFile(const QString& file)
+{
+    const int id = QFontDatabase::addApplicationFont(file);
+    return id < 0 ? QStringList() : QFontDatabase::applicationFontFamilies(id);
+}
+
+void watchForOtherWindows();
+
+WindowFontFamilies& windowFontFamilies()
+{
+    static WindowFontFamilies families = [] {
         WindowFontFamilies found;
-        const QString file = QCoreApplication::applicationDirPath() + u'/' +
-                             QLatin1StringView(windowFontFileName);
         // The system's fonts are listed first: a font registered later under the same family
         // takes its place, so a desktop that has its own copy of the family still draws with
         // this file.
         QFontDatabase::families();
-        const int id = QFontDatabase::addApplicationFont(file);
-        if (id < 0) {
-            qWarning("The window font %s could not be loaded; the desktop's fonts are used instead.",
-                     qPrintable(file));
+        // The subset is a few dozen kilobytes where the full file is five megabytes, which the
+        // font database reads and scans whole before the window can show.
+        QStringList names;
+        if (subsetServesFirstPaint())
+            names = registerFontFile(subsetFontFile());
+        if (names.isEmpty()) {
+            names = registerFontFile(fullFontFile());
+            found.fullFont = true;
+        }
+        if (names.isEmpty()) {
+            qWarning(
+                "The window font %s could not be loaded; the desktop's fonts are used instead.",
+                qPrintable(fullFontFile()));
             return found;
         }
-        const QStringList names = QFontDatabase::applicationFontFamilies(id);
         for (const QString& name : names) {
             if (name.contains(QLatin1StringView("Mono"), Qt::CaseInsensitive))
                 found.mono = name;
             else
                 found.sans = name;
         }
-        found.registered = !names.isEmpty();
+        found.registered = true;
+        if (!found.fullFont)
+            watchForOtherWindows();
         return found;
     }();
     return families;
+}
+
+// Registers the full font before any window but the launcher's own shows text: the editor (made
+// as a child window of the launcher's), message boxes and file dialogs, whose texts (file paths,
+// a title being typed) may hold any character.
+class FullFontBeforeOtherWindows : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        bool otherWindow = false;
+        if (event->type() == QEvent::ChildAdded) {
+            QObject* child = static_cast<QChildEvent*>(event)->child();
+            otherWindow = child->isWidgetType() && static_cast<QWidget*>(child)->isWindow();
+        } else if (event->type() == QEvent::Polish && watched->isWidgetType()) {
+            otherWindow = qobject_cast<QDialog*>(watched) != nullptr;
+        }
+        if (otherWindow) {
+            useFullWindowFont();
+            qApp->removeEventFilter(this);
+            deleteLater();
+        }
+        return false;
+    }
+};
+
+void watchForOtherWindows()
+{
+    qApp->installEventFilter(new FullFontBeforeOtherWindows(qApp));
 }
 } // namespace
 
@@ -69,4 +170,29 @@ bool useWindowFontEverywhere()
     font.setFamilies({families.sans});
     QGuiApplication::setFont(font);
     return true;
+}
+
+bool windowFontIsSubset()
+{
+    const WindowFontFamilies& families = windowFontFamilies();
+    return families.registered && !families.fullFont;
+}
+
+void useFullWindowFont()
+{
+    WindowFontFamilies& families = windowFontFamilies();
+    if (families.fullFont)
+        return;
+    // Registered after the subset, under the same families, the full font takes its place; the
+    // font database forgets the faces it had made, so every text is drawn anew from the full file.
+    families.fullFont = true;
+    if (registerFontFile(fullFontFile()).isEmpty())
+        qWarning("The window font %s could not be loaded.", qPrintable(fullFontFile()));
+}
+
+void writeWindowFontSubsetFor(const QString& title)
+{
+    // A subset that already holds the title stays; a medium that may not be written keeps its
+    // subset, and the next start, finding the title missing from it, registers the full font.
+    updateWindowFontSubset(toText(fullFontFile()), toText(subsetFontFile()), toText(title));
 }

@@ -1,0 +1,174 @@
+// What a launcher button starts, worked out the same way by both launchers, and the messages a
+// failure shows.
+
+#include "CoreTest.h"
+#include "LaunchCommands.h"
+#include "ShellOpen.h"
+
+#include <algorithm>
+#include <filesystem>
+
+using namespace coretest;
+
+namespace {
+
+const System here = std::filesystem::path::preferred_separator == '/' ? System::Linux
+                                                                        : System::Windows;
+const Text separator(1, char16_t(std::filesystem::path::preferred_separator));
+
+std::vector<Text> linesOf(const Text& message)
+{
+    std::vector<Text> lines;
+    std::size_t start = 0;
+    while (start <= message.size()) {
+        const std::size_t end = std::min(message.find(u'\n', start), message.size());
+        lines.push_back(message.substr(start, end - start));
+        start = end + 1;
+    }
+    return lines;
+}
+
+} // namespace
+
+CORE_CASE(messageTable)
+{
+    CHECK_EQ(ShellErrorText(2), Text(u"The specified file was not found."));
+    CHECK_EQ(ShellErrorText(31),
+             Text(u"There is no application associated with the given filename extension."));
+    for (int code : {1, 4, 6, 7, 9, 10, 12, 25, 33, 42, 1000, -1}) {
+        ROW(std::to_string(code));
+        CHECK(ShellErrorText(code).empty());
+    }
+    for (int code : {0, 2, 3, 5, 8, 11, 26, 27, 28, 29, 30, 31, 32}) {
+        ROW(std::to_string(code));
+        CHECK(!ShellErrorText(code).empty());
+    }
+}
+
+CORE_CASE(plans)
+{
+    TemporaryFolder folder;
+    writeBytes(folder.file("movie.avi"), "x");
+    std::filesystem::create_directory(folder.path() / "players");
+    const Text programFolder = folder.asProgramFolder();
+    PlayerPaths paths;
+    paths.moviePath = u"movie.avi";
+    paths.powerDVDPath = u"players" + separator + u"pdvd";
+    paths.gDivXPath = here == System::Linux ? Text(u"C:\\Players\\divx.exe") : Text(u"/usr/bin/divx");
+    paths.wmpPath = u"wmp";
+    const Text list = folder.file("Divx.m3u");
+
+    const LaunchPlan powerDVD = planLaunch(laPowerDVD, paths, programFolder, list, here);
+    CHECK(powerDVD.refusal.empty());
+    CHECK_EQ(powerDVD.command.file, paths.powerDVDPath);
+    CHECK_EQ(powerDVD.command.parameters, list);
+    CHECK(!powerDVD.command.asDocument);
+    CHECK_EQ(powerDVD.playlistEntry.value_or(u"<none>"), programFolder + u"movie.avi");
+
+    // A program of the other system: the movie goes to this system's own player.
+    const LaunchPlan gDivX = planLaunch(laGDivX, paths, programFolder, list, here);
+    CHECK(gDivX.command.asDocument);
+    CHECK_EQ(gDivX.command.file, programFolder + u"movie.avi");
+    CHECK(!gDivX.playlistEntry);
+
+    const LaunchPlan wmp = planLaunch(laWMP, paths, programFolder, list, here);
+    CHECK_EQ(wmp.command.file, Text(u"wmp"));
+    CHECK_EQ(wmp.command.parameters, Text(u"movie.avi")); // exactly as stored
+    CHECK_EQ(wmp.key, Text(u"WMP_Path"));
+
+    // The system pack runs whatever the settings hold, with no parameters.
+    PlayerPaths nothing;
+    const LaunchPlan pack = planLaunch(laSystemPack, nothing, programFolder, list, here);
+    CHECK(pack.refusal.empty());
+    CHECK_EQ(pack.command.file,
+             programFolder + u"System_Pack" + separator + u"systempack.exe");
+    CHECK(pack.command.parameters.empty());
+
+    // An empty player path: this system's own player.
+    PlayerPaths empty = paths;
+    empty.wmpPath.clear();
+    CHECK(planLaunch(laWMP, empty, programFolder, list, here).command.asDocument);
+}
+
+// A movie that is not there starts nothing; the viewer is told which file and which setting.
+CORE_CASE(aMissingMovieIsRefused)
+{
+    TemporaryFolder folder;
+    std::filesystem::create_directory(folder.path() / "films");
+    const Text programFolder = folder.asProgramFolder();
+    struct Case
+    {
+        const char* name;
+        Text movie;
+        Text reason;
+    };
+    const Case cases[] = {
+        {"not there", u"不存在.mkv", u"找不到影片檔"},
+        {"a folder", u"films", u"是一個資料夾"},
+        {"not set", u"", u"沒有設定影片檔"},
+    };
+    for (const Case& c : cases) {
+        ROW(c.name);
+        PlayerPaths paths;
+        paths.moviePath = c.movie;
+        paths.wmpPath = u"player";
+        const LaunchPlan plan = planLaunch(laWMP, paths, programFolder, u"", here);
+        const std::vector<Text> lines = linesOf(plan.refusal);
+        CHECK_EQ(lines.at(0), Text(u"The specified file was not found."));
+        CHECK(lines.at(1).find(u"Windows Media Player") != Text::npos);
+        CHECK(lines.at(1).find(c.reason) != Text::npos);
+        CHECK(std::find(lines.begin(), lines.end(),
+                        Text(u"設定：Launcher.ini 的 [Frame] 區段的 MoviePath")) != lines.end());
+    }
+    // Streams are not files: they are handed on.
+    PlayerPaths stream;
+    stream.moviePath = u"http://example.invalid/movie.avi";
+    stream.wmpPath = u"player";
+    CHECK(planLaunch(laWMP, stream, programFolder, u"", here).refusal.empty());
+}
+
+CORE_CASE(failureMessages)
+{
+    TemporaryFolder folder;
+    writeBytes(folder.file("movie.avi"), "x");
+    const Text programFolder = folder.asProgramFolder();
+    PlayerPaths paths;
+    paths.moviePath = u"movie.avi";
+    paths.wmpPath = u"players" + separator + u"wmp";
+    const LaunchPlan plan = planLaunch(laWMP, paths, programFolder, u"", here);
+    CHECK_EQ(launchResultMessage(plan, ShellResult::Success), Text());
+    CHECK_EQ(launchResultMessage(plan, 42), Text());
+    const std::vector<Text> lines = linesOf(launchResultMessage(plan, ShellResult::FileNotFound));
+    CHECK_EQ(lines.size(), std::size_t(5));
+    CHECK_EQ(lines.at(0), Text(u"The specified file was not found."));
+    CHECK_EQ(lines.at(1), Text(u"按下「Windows Media Player」時無法啟動播放程式：找不到這個檔案。"));
+    CHECK_EQ(lines.at(2), u"檔案：" + programFolder + paths.wmpPath + u"（設定值「" +
+                              paths.wmpPath + u"」）");
+    CHECK_EQ(lines.at(3), Text(u"設定：Launcher.ini 的 [Player] 區段的 WMP_Path"));
+    CHECK_EQ(lines.at(4),
+             Text(u"請在「INI 編輯器」中重新選擇「Windows Media Player」的播放程式，或取消勾選它。"));
+
+    // The key is named in the section it was read from.
+    writeBytes(folder.file("Launcher.ini"), here == System::Linux ? "[Player.Linux]\n"
+                                                                  : "[Player.Windows]\n");
+    const std::vector<Text> own = linesOf(launchResultMessage(plan, ShellResult::FileNotFound));
+    CHECK_EQ(own.at(3), u"設定：Launcher.ini 的 [" + playerPathSection(here) + u"] 區段的 WMP_Path");
+
+    PlayerPaths none;
+    const LaunchPlan pack = planLaunch(laSystemPack, none, programFolder, u"", here);
+    const std::vector<Text> packLines = linesOf(launchResultMessage(pack, ShellResult::AccessDenied));
+    CHECK_EQ(packLines.at(0), Text(u"The operating system denied access to the specified file."));
+    CHECK(packLines.at(1).find(u"系統套件") != Text::npos);
+    CHECK(packLines.back().find(u"System_Pack") != Text::npos);
+}
+
+CORE_CASE(playlistEntries)
+{
+    CHECK_EQ(playlistEntry(u"/media/disc/", u"films/a b.avi", System::Linux),
+             Text(u"/media/disc/films/a b.avi"));
+    CHECK_EQ(playlistEntry(u"/media/disc/", u"../x/./a.avi", System::Linux), Text(u"/media/x/a.avi"));
+    CHECK_EQ(playlistEntry(u"/media/disc/", u"/home/a.avi", System::Linux), Text(u"/home/a.avi"));
+    CHECK_EQ(playlistEntry(u"E:\\", u"films\\a.avi", System::Windows), Text(u"E:\\films\\a.avi"));
+    CHECK_EQ(playlistEntry(u"E:\\", u"D:\\a.avi", System::Windows), Text(u"D:\\a.avi"));
+    CHECK_EQ(playlistEntry(u"E:\\", u"", System::Windows), Text());
+}

@@ -1,0 +1,78 @@
+// The window's outline from its skin, the buttons' rounded outlines, and the title's marquee, as
+// both launchers take them from the core.
+
+#include "CoreTest.h"
+#include "Marquee.h"
+#include "RegionFromBitmap.h"
+
+using namespace coretest;
+
+namespace {
+
+constexpr std::uint32_t green = 0x00FF00;
+constexpr std::uint32_t other = 0x7171FF;
+
+std::vector<RunRect> runsOf(const std::vector<std::uint32_t>& pixels, int width,
+                            std::uint32_t tolerance = 0)
+{
+    const int height = int(pixels.size()) / width;
+    return scanRuns({pixels.data(), width, height, width}, green, tolerance);
+}
+
+} // namespace
+
+CORE_CASE(runs)
+{
+    CHECK(runsOf({}, 1).empty());
+    CHECK(runsOf({green, green, green, green}, 2).empty());
+    CHECK(runsOf({other, other, other, other}, 2) ==
+          (std::vector<RunRect>{{0, 0, 2, 1}, {0, 1, 2, 2}}));
+    // Key, three others, key, two others: two runs, x 1 to 4 and 5 to 7.
+    CHECK(runsOf({green, other, other, other, green, other, other}, 7) ==
+          (std::vector<RunRect>{{1, 0, 4, 1}, {5, 0, 7, 1}}));
+    // The fourth byte is not looked at.
+    CHECK(runsOf({0xFF00FF00u, 0x1200FF00u}, 2).empty());
+    // Tolerance: green 254 is kept with none; the range is capped at 255.
+    CHECK_EQ(runsOf({0x00FE00}, 1).size(), std::size_t(1));
+    CHECK_EQ(runsOf({0x00FE00}, 1, 0x000100).size(), std::size_t(1));
+    CHECK(scanRuns({std::vector<std::uint32_t>{0x0000FF}.data(), 1, 1, 1}, 0x0000FA, 0x00000A).empty());
+}
+
+CORE_CASE(keyColourBecomesTransparent)
+{
+    const std::vector<std::uint32_t> pixels{green, 0x00123456, 0x80ABCDEF, green};
+    std::vector<std::uint32_t> out(4, 0x12345678u);
+    keyColourToAlpha({pixels.data(), 2, 2, 2}, green, 0, out.data());
+    CHECK(out == (std::vector<std::uint32_t>{0, 0xFF123456u, 0xFFABCDEFu, 0}));
+}
+
+// A 174 x 25 button rounded by a 31 x 31 ellipse has fully round ends, symmetric rows.
+CORE_CASE(roundedButtons)
+{
+    const std::vector<RunRect> rows = roundRectRuns(1, 1, 174, 25, 31, 31);
+    CHECK_EQ(rows.size(), std::size_t(24));
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        ROW("row " + std::to_string(i));
+        const RunRect& row = rows[i];
+        const RunRect& mirrored = rows[rows.size() - 1 - i];
+        CHECK_EQ(row.left, mirrored.left);
+        CHECK_EQ(row.right, mirrored.right);
+        CHECK_EQ(row.left - 1, 174 - row.right);
+    }
+    CHECK(rows.front().left > 5);
+    CHECK_EQ(rows[12].left, 1);
+}
+
+// With a title 118 pixels wide in the 393-pixel strip: 1, -39, -79, -119, then 393, then 353.
+CORE_CASE(marquee)
+{
+    int left = Marquee::titleStart;
+    std::vector<int> seen{left};
+    for (int tick = 0; tick < 5; ++tick) {
+        left = Marquee::nextLeft(left, 118, 393);
+        seen.push_back(left);
+    }
+    CHECK(seen == (std::vector<int>{1, -39, -79, -119, 393, 353}));
+    CHECK_EQ(Marquee::intervalMs, 1000);
+    CHECK_EQ(Marquee::shadowOffset, 2);
+}
