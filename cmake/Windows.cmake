@@ -38,10 +38,12 @@ if(EXISTS "${PROJECT_SOURCE_DIR}/src/platform/Text.h")
     src/platform/win32/ProgramFolder.cpp
     src/platform/win32/ShellOpen.cpp)
   target_include_directories(launcher_platform PUBLIC src/platform src/platform/win32)
-  target_link_libraries(launcher_platform PUBLIC JPEG::JPEG shell32)
+  target_link_libraries(launcher_platform PUBLIC JPEG::JPEG shell32 advapi32)
 
   add_library(launcher_core STATIC
     src/core/CoverPicture.cpp
+    src/core/FontSubset.cpp
+    src/core/WindowFont.cpp
     src/core/IniFile.cpp
     src/core/LaunchCommands.cpp
     src/core/LauncherSettings.cpp
@@ -108,6 +110,15 @@ if(LAUNCHER_TESTS)
            COMMAND bash "${PROJECT_SOURCE_DIR}/tests/wine/make-prefix.sh" "${LAUNCHER_WINE_TEMPLATE}")
   set_tests_properties(wine_prefix PROPERTIES FIXTURES_SETUP wine TIMEOUT 300)
   set(LAUNCHER_WINE_TEST_ENVIRONMENT "LAUNCHER_WINE_TEMPLATE=${LAUNCHER_WINE_TEMPLATE}/prefix")
+
+  # The core's cases, the same programs as in the Linux build, run under Wine: the same settings
+  # files must give the same bytes on both systems.
+  if(TARGET launcher_core)
+    set(LAUNCHER_TEST_DATA_DIR "${PROJECT_SOURCE_DIR}/tests/data")
+    set(LAUNCHER_CORE_TEST_PROPERTIES FIXTURES_REQUIRED wine
+        ENVIRONMENT "${LAUNCHER_WINE_TEST_ENVIRONMENT}")
+    add_subdirectory(tests/core "${CMAKE_BINARY_DIR}/tests/core")
+  endif()
 
   # What the Windows end-to-end test reads the windows with, and starts as players.
   add_executable(window_text tests/wine/window_text.cpp)

@@ -33,9 +33,7 @@ bool decodeStrictly(std::string_view bytes, Text& text)
                                  reinterpret_cast<wchar_t*>(text.data()), length) == length;
 }
 
-} // namespace
-
-Text decodeCodePage950(std::string_view bytes, bool* valid)
+Text decodeSegment(std::string_view bytes, bool* valid)
 {
     Text text;
     if (decodeStrictly(bytes, text)) {
@@ -66,7 +64,7 @@ Text decodeCodePage950(std::string_view bytes, bool* valid)
     return text;
 }
 
-std::optional<std::string> encodeCodePage950(TextView text)
+std::optional<std::string> encodeSegment(TextView text)
 {
     if (text.empty())
         return std::string();
@@ -83,4 +81,46 @@ std::optional<std::string> encodeCodePage950(TextView text)
         usedDefault)
         return std::nullopt;
     return bytes;
+}
+
+// Windows maps the byte FF, which no pair can hold, to U+F8F8 and back; Wine's table has no
+// character for it, so the launcher maps it itself, the same on both.
+constexpr char lastByte = '\xFF';
+constexpr char16_t lastByteCharacter = u'\uF8F8';
+
+} // namespace
+
+Text decodeCodePage950(std::string_view bytes, bool* valid)
+{
+    Text text;
+    bool allValid = true;
+    for (;;) {
+        const std::size_t cut = bytes.find(lastByte);
+        bool segmentValid = true;
+        text += decodeSegment(bytes.substr(0, cut), &segmentValid);
+        allValid = allValid && segmentValid;
+        if (cut == std::string_view::npos)
+            break;
+        text += lastByteCharacter;
+        bytes.remove_prefix(cut + 1);
+    }
+    if (valid)
+        *valid = allValid;
+    return text;
+}
+
+std::optional<std::string> encodeCodePage950(TextView text)
+{
+    std::string bytes;
+    for (;;) {
+        const std::size_t cut = text.find(lastByteCharacter);
+        const std::optional<std::string> segment = encodeSegment(text.substr(0, cut));
+        if (!segment)
+            return std::nullopt;
+        bytes += *segment;
+        if (cut == TextView::npos)
+            return bytes;
+        bytes += lastByte;
+        text.remove_prefix(cut + 1);
+    }
 }

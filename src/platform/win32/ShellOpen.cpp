@@ -59,6 +59,38 @@ int ShellOpenDocument(TextView file, TextView workingFolder)
     return shellExecute(file, TextView(), workingFolder);
 }
 
+// As the Run box finds a program: its App Paths entry (the user's, then the computer's), then the
+// search path (the program's folder, the system folders, PATH), with ".exe" added to a name that
+// has no extension.
+Text findProgram(TextView name)
+{
+    if (name.empty())
+        return Text();
+    const Text program(name);
+    std::wstring file(reinterpret_cast<const wchar_t*>(program.c_str()));
+    if (file.find(L'.') == std::wstring::npos)
+        file += L".exe";
+    const std::wstring key = L"Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\" + file;
+    for (const HKEY root : {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE}) {
+        wchar_t value[MAX_PATH * 4] = {};
+        DWORD size = sizeof value;
+        if (::RegGetValueW(root, key.c_str(), nullptr, RRF_RT_REG_SZ | RRF_RT_REG_EXPAND_SZ, nullptr,
+                           value, &size) == ERROR_SUCCESS && value[0]) {
+            std::wstring path = value;
+            if (path.size() >= 2 && path.front() == L'"' && path.back() == L'"')
+                path = path.substr(1, path.size() - 2);
+            if (::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES)
+                return fromWide(path);
+        }
+    }
+    wchar_t found[MAX_PATH * 4] = {};
+    const DWORD length = ::SearchPathW(nullptr, wide(program), L".exe", DWORD(std::size(found)),
+                                       found, nullptr);
+    if (length == 0 || length >= std::size(found))
+        return Text();
+    return fromWide(found, length);
+}
+
 Text playlistFilePath()
 {
     // The user's own temporary folder: the list cannot go to the root of C:, which a standard user
