@@ -118,6 +118,11 @@ if(LAUNCHER_TESTS)
     set(LAUNCHER_CORE_TEST_PROPERTIES FIXTURES_REQUIRED wine
         ENVIRONMENT "${LAUNCHER_WINE_TEST_ENVIRONMENT}")
     add_subdirectory(tests/core "${CMAKE_BINARY_DIR}/tests/core")
+    # What Windows itself decides for the platform layer: attributes, sharing, devices, the shell.
+    add_executable(tst_win32_platform tests/win32/tst_win32_platform.cpp)
+    target_link_libraries(tst_win32_platform PRIVATE launcher_coretest)
+    add_test(NAME tst_win32_platform COMMAND tst_win32_platform)
+    set_tests_properties(tst_win32_platform PROPERTIES TIMEOUT 300 ${LAUNCHER_CORE_TEST_PROPERTIES})
   endif()
 
   # What the Windows end-to-end test reads the windows with, and starts as players.

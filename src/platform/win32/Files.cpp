@@ -286,6 +286,17 @@ WriteFailure replaceFileContent(TextView path, std::string_view bytes)
     if (exists && (attributes & FILE_ATTRIBUTE_READONLY))
         return WriteFailure::ReadOnly;
 
+    // A file another program holds open without sharing it cannot be replaced; asked first, so
+    // that no replacement is tried (Wine's ReplaceFileW leaves a file of its own behind then).
+    if (exists) {
+        const FileHandle probe(::CreateFileW(target.c_str(), DELETE,
+                                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                             nullptr, OPEN_EXISTING, 0, nullptr));
+        if (!probe && (::GetLastError() == ERROR_SHARING_VIOLATION ||
+                       ::GetLastError() == ERROR_LOCK_VIOLATION))
+            return WriteFailure::InUse;
+    }
+
     const std::wstring folder = folderOf(target);
     std::wstring temporary;
     FileHandle file;
