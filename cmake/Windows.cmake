@@ -150,3 +150,15 @@ if(LAUNCHER_TESTS AND TARGET Launcher)
   set_tests_properties(launcher_wine PROPERTIES FIXTURES_REQUIRED wine TIMEOUT 900 RUN_SERIAL ON
                        ENVIRONMENT "${LAUNCHER_WINE_TEST_ENVIRONMENT}")
 endif()
+
+# The medium the Linux build lays out (with this build's Launcher.exe, see tools/medium.sh) starts
+# under Wine as it is. Skipped where there is no such medium.
+set(LAUNCHER_LINUX_MEDIUM "${PROJECT_SOURCE_DIR}/build/medium" CACHE PATH
+    "The medium folder of the Linux build, tried under Wine")
+if(LAUNCHER_TESTS AND TARGET Launcher)
+  add_test(NAME medium_wine
+           COMMAND bash "${PROJECT_SOURCE_DIR}/tests/e2e/medium_wine.sh" "${LAUNCHER_LINUX_MEDIUM}"
+                   "${CMAKE_BINARY_DIR}/tests")
+  set_tests_properties(medium_wine PROPERTIES FIXTURES_REQUIRED wine TIMEOUT 300 RUN_SERIAL ON
+                       SKIP_RETURN_CODE 77 ENVIRONMENT "${LAUNCHER_WINE_TEST_ENVIRONMENT}")
+endif()
