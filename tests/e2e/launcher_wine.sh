@@ -391,4 +391,29 @@ check "a cover cut short shows nothing of what is cut off" \
 check "a cover cut short is shown without a message" test -z "$(messages)"
 stop_launcher
 
+# --- At 200 %: the twice-size pictures, the same shape ----------------------------------------
+wine_end
+for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
+pids=()
+wine_run reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 192 /f >/dev/null
+wine_run reg add 'HKLM\System\CurrentControlSet\Hardware Profiles\Current\Software\Fonts' \
+    /v LogPixels /t REG_DWORD /d 192 /f >/dev/null
+wine_end
+start_virtual_display -wr -screen 0 1800x1400x24
+convert -size 301x319 xc:'rgb(220,40,40)' -quality 95 "$folder/cover.jpg"
+start_launcher
+read -r wx wy ww wh <<<"$(geometry "$window")"
+check "at 200 % the window is 1164 x 992 at (400, 260)" test "$wx $wy $ww $wh" = "400 260 1164 992"
+screenshot "$work/double.png"
+cp "$work/double.png" "$artefacts/wine-launcher-200.png"
+check "at 200 % no pixel of the skin's green is on the screen" \
+    test "$(convert "$work/double.png" -fill black +opaque 'rgb(0,255,0)' -format '%[fx:int(mean*w*h/0.6667+0.5)]' info:)" = 0
+check "at 200 % the green corners are holes" \
+    near "$(pixel "$work/double.png" $((wx + 2)) $((wy + 988)))" "255,255,255" 0
+# The title band of the skin, pixel for pixel the twice-size picture's.
+check "at 200 % the skin is the twice-size picture, pixel for pixel" cmp -s \
+    <(convert "$work/double.png" -crop "600x60+$((wx + 20))+$((wy + 10))" +repage -depth 8 rgb:-) \
+    <(convert "$here/../../assets/skin@2x.bmp" -crop 600x60+20+10 +repage -depth 8 rgb:-)
+stop_launcher
+
 finish
