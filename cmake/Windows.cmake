@@ -91,6 +91,10 @@ if(EXISTS "${PROJECT_SOURCE_DIR}/src/platform/Text.h")
   target_link_libraries(Launcher PRIVATE launcher_forms)
   target_link_options(Launcher PRIVATE -municode)
   set_target_properties(Launcher PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}")
+  # The floor of the start-up benchmark (tools/bench_wine.sh).
+  add_executable(bare_window EXCLUDE_FROM_ALL WIN32 tools/bench_wine/bare_window.cpp)
+  target_link_options(bare_window PRIVATE -municode)
+  set_target_properties(bare_window PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}")
   # The window font lies beside the executable, as on the medium.
   find_file(LAUNCHER_FONT_FILE wqy-microhei.ttc
             PATHS /usr/share/fonts/truetype/wqy /usr/share/fonts/wqy-microhei NO_DEFAULT_PATH
