@@ -47,6 +47,11 @@ for _ in $(seq 400); do
     sleep 0.05
 done
 check "the medium's Launcher.exe opens its window" test -n "$window"
+# The window is named after the movie once the settings are read, right after it is made.
+for _ in $(seq 100); do
+    [ "$(xdotool getwindowname "$window" 2>/dev/null)" != "Corvale DivX Launcher" ] && break
+    sleep 0.05
+done
 check "it reads the medium's Launcher.ini (the example's title)" \
     test "$(xdotool getwindowname "$window" 2>/dev/null)" = "$title - Corvale DivX Launcher"
 sleep 1
