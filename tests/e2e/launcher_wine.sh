@@ -56,6 +56,16 @@ geometry() { # geometry <window>: "x y w h"
     echo "$X $Y $WIDTH $HEIGHT"
 }
 click_at() { xdotool mousemove "$1" "$2" click 1; }
+# press <x> <y> <file>: clicks there until <file> appears (twice at most, 5 s apart): Wine without
+# a window manager swallows the first click after a window it had given the X focus has gone.
+press() {
+    local _try
+    for _try in 1 2; do
+        click_at "$1" "$2"
+        for _ in $(seq 100); do [ -e "$3" ] && return 0; sleep 0.05; done
+    done
+    return 1
+}
 # cut_columns <rgb file of 393 x 38> <first column> <count>: those columns of every row.
 cut_columns() {
     convert -size 393x38 -depth 8 "rgb:$1" -crop "$3x38+$2+0" +repage rgb:- 2>/dev/null
@@ -180,8 +190,7 @@ check "dragging on the cover does not move the window" test "$nx $ny" = "$wx $wy
 # --- Each button starts its program ---------------------------------------------------------
 record() { cat "$1.out" 2>/dev/null; }
 folder_win=$(winpath "$folder")
-click_at $((wx + 367 + 87)) $((wy + 68 + 12))
-wait_for "$folder/powerdvd.exe.out"
+press $((wx + 367 + 87)) $((wy + 68 + 12)) "$folder/powerdvd.exe.out"
 list_file=$(head -n 1 "$folder/powerdvd.exe.out" 2>/dev/null)
 check "PowerDVD gets the list file in the user's temporary folder" \
     bash -c "[[ '$list_file' == *'\\Temp\\Divx.m3u' ]]"
@@ -190,16 +199,13 @@ check "the list holds the movie's full path, one line, no line end" \
     test "$(cat "$list_unix" 2>/dev/null)" = "$folder_win\\My Movie.avi"
 check "PowerDVD runs in the program folder" test "$(sed -n 2p "$folder/powerdvd.exe.out")" = "$folder_win"
 
-click_at $((wx + 367 + 87)) $((wy + 116 + 12))
-wait_for "$folder/gdivx.exe.out"
+press $((wx + 367 + 87)) $((wy + 116 + 12)) "$folder/gdivx.exe.out"
 check "Global DivX Player gets the movie path exactly as stored" \
     test "$(head -n 1 "$folder/gdivx.exe.out")" = "My Movie.avi"
-click_at $((wx + 367 + 87)) $((wy + 164 + 12))
-wait_for "$folder/wmp.exe.out"
+press $((wx + 367 + 87)) $((wy + 164 + 12)) "$folder/wmp.exe.out"
 check "Windows Media Player gets the movie path exactly as stored" \
     test "$(head -n 1 "$folder/wmp.exe.out")" = "My Movie.avi"
-click_at $((wx + 367 + 87)) $((wy + 302 + 12))
-wait_for "$folder/System_Pack/systempack.exe.out"
+press $((wx + 367 + 87)) $((wy + 302 + 12)) "$folder/System_Pack/systempack.exe.out"
 check "the system pack's setup starts with no parameters" \
     test "$(record "$folder/System_Pack/systempack.exe")" = $'\n'"$folder_win"
 
@@ -220,9 +226,12 @@ failure() {
     printf '%s' "$2" >"$folder/Launcher.ini"
     start_launcher
     read -r wx wy _ _ <<<"$(geometry "$window")"
-    click_at $((wx + 367 + 87)) $((wy + $3 + 12))
     local text
-    text=$(wait_for_message)
+    for _ in 1 2; do
+        click_at $((wx + 367 + 87)) $((wy + $3 + 12))
+        text=$(wait_for_message)
+        [ -n "$text" ] && break
+    done
     echo "message: $text"
     check "$1" bash -c '[[ "$1" == "Launcher|$2"* ]]' _ "$text" "$4"
     close_message
@@ -248,14 +257,12 @@ mv "$work/systempack.exe" "$folder/System_Pack/systempack.exe"
 printf '%s' "$(with_players powerdvd.exe '' /usr/bin/vlc)" >"$folder/Launcher.ini"
 start_launcher
 read -r wx wy _ _ <<<"$(geometry "$window")"
-click_at $((wx + 367 + 87)) $((wy + 116 + 12))
-wait_for "$work/apps/default.exe.out"
+press $((wx + 367 + 87)) $((wy + 116 + 12)) "$work/apps/default.exe.out"
 check "an empty player path opens the movie with the program its type is associated with" \
     test "$(head -n 1 "$work/apps/default.exe.out" 2>/dev/null)" = "\"$folder_win\\My Movie.avi\""
 rm -f "$work/apps/default.exe.out"
 sleep 1.1
-click_at $((wx + 367 + 87)) $((wy + 164 + 12))
-wait_for "$work/apps/default.exe.out"
+press $((wx + 367 + 87)) $((wy + 164 + 12)) "$work/apps/default.exe.out"
 check "a Linux player path opens the movie with the program its type is associated with" \
     test "$(head -n 1 "$work/apps/default.exe.out" 2>/dev/null)" = "\"$folder_win\\My Movie.avi\""
 check "no message box when the system's own player starts" test -z "$(messages)"
@@ -264,15 +271,19 @@ stop_launcher
 # --- The editor -----------------------------------------------------------------------------
 # open_editor [again]: clicks the editor button, or, once an editor has closed, presses Space on
 # it: the focus goes back to it when the editor closes. (Wine without a window manager swallows the
-# first click after a window of the program has gone, as it leaves the X focus nowhere.)
+# first click after a window it had given the X focus has gone, as that leaves the X focus nowhere;
+# so where no editor shows, the click is given once more.)
 open_editor() {
-    if [ "${1:-}" = again ]; then
-        xdotool key space
-    else
-        read -r wx wy _ _ <<<"$(geometry "$window")"
-        click_at $((wx + 367 + 87)) $((wy + 354 + 12))
-    fi
-    for _ in $(seq 50); do controls >"$work/controls" && [ -s "$work/controls" ] && break; sleep 0.2; done
+    local tries
+    for tries in 1 2; do
+        if [ "${1:-}" = again ]; then
+            xdotool key space
+        else
+            read -r wx wy _ _ <<<"$(geometry "$window")"
+            click_at $((wx + 367 + 87)) $((wy + 354 + 12))
+        fi
+        for _ in $(seq 25); do controls >"$work/controls" && [ -s "$work/controls" ] && break 2; sleep 0.2; done
+    done
     # Keys go to the editor once it has the focus, which starts in the cover's box.
     for _ in $(seq 50); do [[ "$(focused TForm2)" == "Edit|"*cover.jpg ]] && return 0; sleep 0.2; done
     return 1
