@@ -38,7 +38,7 @@ if(EXISTS "${PROJECT_SOURCE_DIR}/src/platform/Text.h")
     src/platform/win32/ProgramFolder.cpp
     src/platform/win32/ShellOpen.cpp)
   target_include_directories(launcher_platform PUBLIC src/platform src/platform/win32)
-  target_link_libraries(launcher_platform PUBLIC JPEG::JPEG shell32 advapi32)
+  target_link_libraries(launcher_platform PUBLIC JPEG::JPEG advapi32)
 
   add_library(launcher_core STATIC
     src/core/CoverPicture.cpp
@@ -82,8 +82,7 @@ if(EXISTS "${PROJECT_SOURCE_DIR}/src/platform/Text.h")
     src/win32/IniEditForm/IniEditForm.cpp)
   target_include_directories(launcher_forms PUBLIC src/win32 src/win32/LauncherMainForm
                              src/win32/IniEditForm)
-  target_link_libraries(launcher_forms PUBLIC launcher_core "${LAUNCHER_ZLIB}" msimg32 comdlg32
-                        gdi32 user32)
+  target_link_libraries(launcher_forms PUBLIC launcher_core "${LAUNCHER_ZLIB}" msimg32 gdi32 user32)
 
   add_executable(Launcher WIN32 src/win32/main.cpp src/win32/Launcher.rc)
   target_include_directories(Launcher PRIVATE src/win32 "${CMAKE_BINARY_DIR}/pictures"

@@ -315,8 +315,22 @@ check "the editor shows the players' paths and flags" \
 check "the focus starts in the cover's box" test "$(focused TForm2)" = "Edit|$folder_win\\cover.jpg"
 screenshot "$artefacts/wine-editor.png"
 
+# The cover's browse button: Windows' file dialog, titled for the cover, starting in the program
+# folder; the name confirmed goes into the box with its full folder, whether or not it exists.
+xdotool key Tab space
+dialog=""
+for _ in $(seq 50); do dialog=$(messages | head -n 1); [ -n "$dialog" ] && break; sleep 0.2; done
+check "the cover's browse button opens the file dialog titled for the cover" \
+    bash -c '[[ "$1" == "選擇封套圖片|"* ]]' _ "$dialog"
+xdotool type --delay 40 "other.jpg"
+xdotool key Return
+for _ in $(seq 50); do [ -z "$(messages)" ] && break; sleep 0.2; done
+controls >"$work/controls"
+check "the file picked goes into the cover's box with its full folder" \
+    test "$(field 2)" = "$folder_win\\other.jpg"
+
 # Escape and Enter in a box neither save nor discard; the discard button closes without writing.
-xdotool key Tab Tab
+focus_on "Edit|Wine 測試片名"
 xdotool key End shift+Home
 xdotool type --delay 40 "Discarded"
 xdotool key Escape Return

@@ -3,7 +3,6 @@
 #include "WinHandle.h"
 
 #include <windows.h>
-#include <shellapi.h>
 
 namespace {
 
@@ -32,15 +31,33 @@ Text resolvedFile(TextView file, TextView workingFolder)
     return path + Text(file);
 }
 
+// The shell is loaded when a program is first opened, not at start: it brings a dozen libraries
+// of its own, which the window's first paint would otherwise wait for. Taken from the system
+// folder only, never from the medium the launcher runs from.
+using ShellExecuteFunction = HINSTANCE(WINAPI*)(HWND, LPCWSTR, LPCWSTR, LPCWSTR, LPCWSTR, INT);
+ShellExecuteFunction shellExecuteFunction()
+{
+    static const ShellExecuteFunction function = [] {
+        const HMODULE shell = ::LoadLibraryExW(L"shell32.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+        return shell ? reinterpret_cast<ShellExecuteFunction>(
+                           reinterpret_cast<void*>(::GetProcAddress(shell, "ShellExecuteW")))
+                     : nullptr;
+    }();
+    return function;
+}
+
 int shellExecute(TextView file, TextView parameters, TextView workingFolder)
 {
+    const ShellExecuteFunction execute = shellExecuteFunction();
+    if (!execute)
+        return ShellResult::DllNotFound;
     const Text target = resolvedFile(file, workingFolder);
     const Text arguments(parameters);
     const Text folder(workingFolder);
     // The shell's own result: above 32 a success, else the code of the failure. Show command 5
     // shows the started program's window in its current size and place.
     const auto result = reinterpret_cast<INT_PTR>(
-        ::ShellExecuteW(nullptr, L"open", wide(target), arguments.empty() ? nullptr : wide(arguments),
+        execute(nullptr, L"open", wide(target), arguments.empty() ? nullptr : wide(arguments),
                         folder.empty() ? nullptr : wide(folder), SW_SHOW));
     return result > 32 ? ShellResult::Success : int(result);
 }

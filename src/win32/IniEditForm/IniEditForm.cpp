@@ -208,6 +208,24 @@ void TForm2::FormCreate()
     setText(MoviePath, current.moviePath);
 }
 
+namespace {
+
+// The common dialogs are loaded when a browse button is first pressed, not at start (see the
+// shell in ShellOpen.cpp); from the system folder only.
+using GetOpenFileNameFunction = BOOL(WINAPI*)(LPOPENFILENAMEW);
+GetOpenFileNameFunction getOpenFileName()
+{
+    static const GetOpenFileNameFunction function = [] {
+        const HMODULE dialogs = ::LoadLibraryExW(L"comdlg32.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+        return dialogs ? reinterpret_cast<GetOpenFileNameFunction>(reinterpret_cast<void*>(
+                             ::GetProcAddress(dialogs, "GetOpenFileNameW")))
+                       : nullptr;
+    }();
+    return function;
+}
+
+} // namespace
+
 void TForm2::browse(HWND target, const wchar_t* title, const wchar_t* defaultExt,
                     const wchar_t* initialName)
 {
@@ -227,7 +245,10 @@ void TForm2::browse(HWND target, const wchar_t* title, const wchar_t* defaultExt
     dialog.lpstrTitle = title;
     dialog.lpstrDefExt = defaultExt;
     dialog.Flags = OFN_EXPLORER | OFN_HIDEREADONLY | OFN_ENABLESIZING | OFN_NOCHANGEDIR;
-    if (!::GetOpenFileNameW(&dialog))
+    const GetOpenFileNameFunction open = getOpenFileName();
+    if (!open)
+        throw LauncherError(u"The file dialog of Windows (comdlg32.dll) could not be loaded");
+    if (!open(&dialog))
         return;
     setText(target, fromWide(file.c_str(), std::wcslen(file.c_str())));
 }
