@@ -8,59 +8,155 @@
 # old for them, this script says so in one sentence instead of leaving a loader error.
 #
 # A medium mounted without execute permission (a FAT stick mounted with "showexec" or "noexec")
-# can neither start programs nor map libraries for running. The launcher, its libraries, plugins
-# and font are then copied once into the user's cache, in a folder named after the medium's
-# content, so later starts from the same medium copy nothing; a changed medium gets a folder of
-# its own and never runs an older copy. Each start runs the copy from a folder beside it that
-# links to everything else on the medium, so the launcher finds its settings, cover and movie as
-# usual, and settings saved in its editor go to the medium's Launcher.ini.
+# can neither start programs nor map libraries for running, and some mounts (FUSE file systems
+# that check no permissions) say a file may run and then refuse to run it. The launcher, its
+# libraries, plugins and font are then copied once into the user's cache, in a folder named after
+# the medium's content, so later starts from the same medium copy nothing; a changed medium gets a
+# folder of its own and never runs an older copy. Each start runs the copy from a folder beside it
+# that links to everything else on the medium, so the launcher finds its settings, cover and movie
+# as usual, and settings saved in its editor go to the medium's Launcher.ini.
+#
+# A copy is kept only in a folder that belongs to the user and that no one else may write to, nor
+# any folder above it: anyone who could place a program there would have it run as the viewer.
+#
+# Every message is in Traditional Chinese with the English below it, on the terminal and, where
+# the desktop has a way (zenity, kdialog or xmessage), in a window.
 
 medium=$(cd "$(dirname "$0")" && pwd -P) || exit 1
 
 # The medium's own libraries and plugins, whatever the desktop session points programs to.
 unset LD_LIBRARY_PATH LD_PRELOAD QT_PLUGIN_PATH QT_QPA_PLATFORM_PLUGIN_PATH
 
-# tell <sentence>: tells the viewer, on the terminal and, where the desktop has a way, in a window.
+title="影片啟動程式 Movie launcher"
+
+# wrap <width>: breaks each line of its input into lines of at most that many characters, at the
+# last blank or after the last Chinese punctuation mark that allows it (marked by a tab while it
+# works), so that a window without wrapping of its own (xmessage) fits on the screen. Characters
+# are counted where the system can (a UTF-8 locale); elsewhere the text is left as it is rather
+# than cut inside a character.
+wrap() {
+    if [ "$(printf '中' | LC_ALL=C.UTF-8 sed 's/^.$/1/' 2>/dev/null)" != 1 ]; then
+        cat
+        return
+    fi
+    tab=$(printf '\t')
+    LC_ALL=C.UTF-8 sed -e "s/[，。；：、）]/&$tab/g" -e ':a' -e "/[^\n]\{$(($1 + 1))\}/!b" \
+        -e "s/\(^\|\n\)\([^\n]\{1,$1\}\)[ $tab]\([^\n]*\)$/\1\2\n\3/; ta" \
+        -e "s/\(^\|\n\)\([^\n]\{$1\}\)\([^\n]\)/\1\2\n\3/; ta" | tr -d "$tab"
+}
+
+# shows_windows: a window can be shown: there is a display, and the script is not run from a
+# terminal (where its lines are read).
+shows_windows() {
+    [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && [ ! -t 2 ]
+}
+
+# exec_xmessage <both languages> <English> [<option>...]: becomes xmessage showing UTF-8 text,
+# whatever the locale. It draws with the X server's own fonts: the Chinese goes into its window
+# only where the server has a Unicode font (it would show as stray Latin letters otherwise).
+exec_xmessage() {
+    shown=$1
+    xlsfonts -fn '*-iso10646-1' 2>/dev/null | grep -q . || shown=$2
+    shift 2
+    exec env LC_ALL=C.UTF-8 xmessage -center -title "$title" -xrm '*international: true' \
+        -xrm '*fontSet: -*-*-medium-r-normal--*-*-*-*-*-*-*-*,*' "$@" "$shown"
+}
+
+# tell <Chinese> <English>: tells the viewer, on the terminal and, where the desktop has a way,
+# in a window.
 tell() {
-    printf '%s\n' "$1" >&2
-    if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && [ ! -t 2 ]; then
-        if command -v zenity >/dev/null 2>&1; then
-            zenity --error --no-wrap --text="$1" >/dev/null 2>&1
-        elif command -v kdialog >/dev/null 2>&1; then
-            kdialog --error "$1" >/dev/null 2>&1
-        elif command -v xmessage >/dev/null 2>&1; then
-            xmessage -center "$1" >/dev/null 2>&1
-        fi
+    english=$(printf '%s\n' "$2" | wrap 60)
+    text=$(printf '%s\n' "$1" | wrap 30; echo; printf '%s\n' "$english")
+    printf '%s\n' "$text" >&2
+    shows_windows || return 0
+    if command -v zenity >/dev/null 2>&1; then
+        # zenity reads its text as markup.
+        markup=$(printf '%s' "$text" | sed -e 's/&/\&amp;/g' -e 's/</\&lt;/g' -e 's/>/\&gt;/g')
+        zenity --error --no-wrap --title="$title" --text="$markup" >/dev/null 2>&1
+    elif command -v kdialog >/dev/null 2>&1; then
+        kdialog --title "$title" --error "$text" >/dev/null 2>&1
+    elif command -v xmessage >/dev/null 2>&1; then
+        (exec_xmessage "$text" "$english") >/dev/null 2>&1
     fi
 }
 
+# progress_start <private folder>: while the first copy runs, says so on the terminal and, where
+# the desktop has a way, in a window. The window lasts as long as this script holds a pipe to it
+# open (made in the folder): it closes on progress_end, or when the script ends whichever way.
+progress_start() {
+    printf '%s\n' "正在準備光碟… Preparing the disc…" >&2
+    shows_windows || return 0
+    for tool in zenity kdialog xmessage ""; do
+        [ -z "$tool" ] && return 0
+        command -v "$tool" >/dev/null 2>&1 && break
+    done
+    mkfifo "$1/.progress" 2>/dev/null || return 0
+    english="Preparing the disc…
+The first start from this disc or stick copies the launcher to this computer."
+    progress="正在準備光碟…
+第一次從這片光碟或隨身碟啟動時，要先把啟動程式複製到您的電腦。
+
+$english"
+    (
+        window=""
+        case $tool in
+            zenity) # its bar moves until it reads 100 (per cent)
+                zenity --progress --pulsate --no-cancel --auto-close --title="$title" \
+                    --text="$progress" ;;
+            kdialog) kdialog --title "$title" --msgbox "$progress" & window=$! ;;
+            xmessage) exec_xmessage "$progress" "$english" -buttons "" & window=$! ;;
+        esac
+        # Whatever is still written is read, so that writing never fails.
+        cat >/dev/null
+        [ -z "$window" ] || { kill "$window" 2>/dev/null; wait "$window"; }
+    ) <"$1/.progress" >/dev/null 2>&1 &
+    exec 9>"$1/.progress"
+    rm -f "$1/.progress"
+}
+progress_end() {
+    { echo 100 >&9; } 2>/dev/null
+    exec 9>&-
+}
+
 if [ "$(uname -m)" != x86_64 ]; then
-    tell "This movie's launcher runs on 64-bit PCs (x86-64) only; this computer is $(uname -m)."
+    tell "此影片的啟動程式只能在 64 位元的 PC（x86-64）上執行，這部電腦是 $(uname -m)。" \
+        "This movie's launcher runs on 64-bit PCs (x86-64) only; this computer is $(uname -m)."
     exit 1
 fi
 
 # can_start <folder>: asks the system's loader whether the launcher in that folder finds every
-# library in a version it can use, without starting it; explains it to the viewer where not.
+# library in a version it can use, without starting it; explains it to the viewer where not
+# (status 1). Status 2: the system refuses to run programs from that folder at all.
 can_start() {
     trace=$(LD_TRACE_LOADED_OBJECTS=1 "$1/Launcher" 2>&1)
+    status=$?
     case $trace in
         *"version \`GLIBC"*" not found"* | *"version \`GLIBCXX"*" not found"* | *"version \`CXXABI"*" not found"*)
             glibc=$(sed -n 's/^glibc //p' "$1/lib/system-needs" 2>/dev/null)
             cxx=$(sed -n 's/^libstdc++ //p' "$1/lib/system-needs" 2>/dev/null)
             have=$(getconf GNU_LIBC_VERSION 2>/dev/null | sed 's/^glibc //')
-            tell "This movie's launcher needs a newer Linux system than this one (glibc ${glibc:-2.35} and libstdc++ ${cxx:-3.4.30} or later, as in Debian 12, Ubuntu 22.04 or Fedora 36 and newer; this system has glibc ${have:-of an unknown version})."
+            tell "此影片的啟動程式需要比這部電腦更新的 Linux 系統：glibc ${glibc:-2.35} 與 libstdc++ ${cxx:-3.4.30} 或更新的版本，例如 Debian 12、Ubuntu 22.04、Fedora 36 或更新的版本；這部電腦的 glibc 是 ${have:-不明的版本}。" \
+                "This movie's launcher needs a newer Linux system than this one (glibc ${glibc:-2.35} and libstdc++ ${cxx:-3.4.30} or later, as in Debian 12, Ubuntu 22.04 or Fedora 36 and newer; this system has glibc ${have:-of an unknown version})."
             return 1 ;;
         *"=> not found"*)
             missing=$(printf '%s\n' "$trace" | sed -n 's/^[[:space:]]*\([^[:space:]]*\) => not found.*/\1/p' | sort -u | tr '\n' ' ')
-            tell "This movie's launcher needs ${missing% } from the desktop, which this system lacks; install the package of your distribution that provides it."
+            tell "此影片的啟動程式需要桌面系統的 ${missing% }，這個系統沒有；請安裝您的發行版中提供它的套件。" \
+                "This movie's launcher needs ${missing% } from the desktop, which this system lacks; install the package of your distribution that provides it."
             return 1 ;;
     esac
+    # 126: the file was found but could not be run ("Permission denied").
+    [ "$status" -ne 126 ] || return 2
     return 0
 }
 
 if [ -x "$medium/Launcher" ]; then
-    can_start "$medium" || exit 1
-    exec "$medium/Launcher"
+    can_start "$medium"
+    case $? in
+        0) exec "$medium/Launcher" ;;
+        1) exit 1 ;;
+    esac
+    # The mount said the launcher may run, then refused to run it: the copy route, as for a
+    # medium without execute permission.
 fi
 
 # The copy route. What is copied: the files that are run or mapped.
@@ -75,15 +171,64 @@ key=$(
     } | { sha256sum 2>/dev/null || cksum; } | cut -c1-32 | tr -d ' '
 ) || exit 1
 
+me=$(id -u) || exit 1
+
+# private <folder>: makes the folder where it is missing (for this user only) and prints its
+# real path, when it belongs to this user, every folder above it belongs to this user or to root,
+# and no one else may write to any of them. Others may add entries to a folder of root's with
+# the sticky bit (such as /tmp), but never move or remove ours, so it counts as safe above ours.
+# A folder with an access list (ls shows "+") may let others in, so it does not.
+private() {
+    (umask 077 && mkdir -p "$1") 2>/dev/null || return 1
+    path=$(cd "$1" && pwd -P) || return 1
+    on_the_way=$path
+    while :; do
+        info=$(ls -ldn "$on_the_way" 2>/dev/null) || return 1
+        set -f
+        # shellcheck disable=SC2086
+        set -- $info
+        set +f
+        mode=$1 owner=$3
+        case $mode in d*) ;; *) return 1 ;; esac
+        case $mode in ??????????+*) return 1 ;; esac
+        if [ "$on_the_way" = "$path" ]; then
+            [ "$owner" = "$me" ] || return 1
+        else
+            [ "$owner" = "$me" ] || [ "$owner" = 0 ] || return 1
+        fi
+        case $mode in
+            ?????w* | ????????w*)
+                [ "$on_the_way" != "$path" ] && [ "$owner" = 0 ] || return 1
+                case $mode in ?????????[tT]*) ;; *) return 1 ;; esac ;;
+        esac
+        [ "$on_the_way" = / ] && break
+        on_the_way=$(dirname "$on_the_way")
+    done
+    printf '%s\n' "$path"
+}
+
+# runs_programs <folder>: a program placed in the folder runs (a mount may forbid it).
+runs_programs() {
+    probe=$(mktemp "$1/.probe.XXXXXX") || return 1
+    printf '#!/bin/sh\nexit 0\n' >"$probe" && chmod 700 "$probe" && "$probe" 2>/dev/null
+    status=$?
+    rm -f "$probe"
+    return $status
+}
+
 # prepare <cache folder>: the medium's copy in that folder (made once, then kept); prints it.
 prepare() {
-    target=$1/$key
+    base=$(private "$1") || return 1
+    target=$base/$key
     if [ ! -f "$target/.complete" ]; then
-        mkdir -p "$1" || return 1
-        staging=$(mktemp -d "$1/.new.XXXXXX") || return 1
+        # A folder that may not run programs gets no copy.
+        runs_programs "$base" || return 1
+        staging=$(mktemp -d "$base/.new.XXXXXX") || return 1
+        progress_start "$staging"
         for name in $copied; do
-            cp -R "$medium/$name" "$staging/" || { rm -rf "$staging"; return 1; }
+            cp -R "$medium/$name" "$staging/" || { progress_end; rm -rf "$staging"; return 1; }
         done
+        progress_end
         chmod 700 "$staging/Launcher" && touch "$staging/.complete" &&
             { mv -T "$staging" "$target" 2>/dev/null || [ -f "$target/.complete" ]; }
         status=$?
@@ -91,7 +236,7 @@ prepare() {
         [ $status -eq 0 ] || return 1
     fi
     # Copies of other media not started for a month, and folders of starts that were cut short.
-    find "$1" -mindepth 1 -maxdepth 1 -type d -mtime +30 ! -name "$key" -exec rm -rf {} + 2>/dev/null
+    find "$base" -mindepth 1 -maxdepth 1 -type d -mtime +30 ! -name "$key" -exec rm -rf {} + 2>/dev/null
     find "$target" -mindepth 1 -maxdepth 1 -type d -name 'run.*' -mtime +1 -exec rm -rf {} + 2>/dev/null
     touch "$target"
     printf '%s\n' "$target"
@@ -100,17 +245,19 @@ prepare() {
 copy=""
 for folder in "${XDG_CACHE_HOME:-$HOME/.cache}/movie-launcher" "${XDG_RUNTIME_DIR:-${TMPDIR:-/tmp}}/movie-launcher"; do
     candidate=$(prepare "$folder") || continue
-    # A cache folder may not allow running programs either; then the next one is tried.
-    if [ -x "$candidate/Launcher" ]; then
-        copy=$candidate
-        break
-    fi
+    can_start "$candidate"
+    case $? in
+        0) copy=$candidate; break ;;
+        1) exit 1 ;;
+    esac
+    # A copy that cannot run helps no one and would only take room: it goes.
+    rm -rf "$candidate"
 done
 if [ -z "$copy" ]; then
-    tell "The movie's launcher cannot be started: this medium may not run programs, and no folder of yours (${XDG_CACHE_HOME:-$HOME/.cache}) takes a copy that may."
+    tell "無法啟動此影片的啟動程式：這片光碟或隨身碟不允許執行程式，而您的資料夾（${XDG_CACHE_HOME:-$HOME/.cache}）中也沒有可以執行程式、只屬於您的位置可放它的複本。" \
+        "The movie's launcher cannot be started: this medium may not run programs, and no folder of yours (${XDG_CACHE_HOME:-$HOME/.cache}) takes a copy that may."
     exit 1
 fi
-can_start "$copy" || exit 1
 
 run=$(mktemp -d "$copy/run.XXXXXX") || exit 1
 trap 'rm -rf "$run"' EXIT

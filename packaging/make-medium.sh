@@ -3,7 +3,7 @@
 # launcher starts on Linux desktops that have none of the build's packages.
 #
 #   make-medium.sh --launcher FILE --example DIR --font FILE --subsetter FILE --plugins DIR
-#                  [--debug FILE] OUT
+#                  [--debug FILE] [--translation FILE] OUT
 #
 #   --launcher  the built launcher; the medium gets a stripped copy
 #   --debug     where to keep its debug symbols (beside the build, never on the medium)
@@ -12,7 +12,8 @@
 #   --subsetter the build's font_subset tool, which writes the subset of the font that the
 #               first paint reads (wqy-microhei-subset.ttc, for the example's title)
 #   --plugins   Qt's plugin folder of the build
-#   OUT         the medium's folder; it is replaced
+#   --translation  Qt's Traditional Chinese translation (qtbase_zh_TW.qm), put in translations/
+#   OUT         the medium's folder; it is replaced once the new one is complete
 #
 #   --windows-launcher FILE  the Windows launcher (Launcher.exe, from the mingw-w64 build); the
 #               medium then also gets a stripped copy and an autorun.inf that starts it on Windows
@@ -27,7 +28,7 @@
 # Needs: readelf, objcopy and strip (binutils), patchelf, and dpkg-query for the licence texts.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-launcher="" debug="" example="" font="" subsetter="" plugins="" out=""
+launcher="" debug="" example="" font="" subsetter="" plugins="" translation="" out=""
 windows_launcher="" windows_licenses=""
 while [ $# -gt 0 ]; do
     case $1 in
@@ -39,6 +40,7 @@ while [ $# -gt 0 ]; do
         --plugins) plugins=$2; shift 2 ;;
         --windows-launcher) windows_launcher=$2; shift 2 ;;
         --windows-licenses) windows_licenses=$2; shift 2 ;;
+        --translation) translation=$2; shift 2 ;;
         -*) echo "make-medium.sh: unknown option $1" >&2; exit 2 ;;
         *) out=$1; shift ;;
     esac
@@ -56,19 +58,23 @@ done
 # (the xdg-shell protocol, decorations drawn by the client where the compositor draws none, and
 # the EGL buffer integration: without one, Qt's Wayland plugin draws no decorations at all, so the
 # editor and message boxes would have no title bar), and the input methods (compose keys, and IBus
-# for typing Chinese into the editor).
+# and Fcitx 5 for typing Chinese into the editor; the Fcitx 5 plugin is built against this exact
+# Qt version, Debian's fcitx5-frontend-qt6 for qt6-base 6.4.2, so the build's copy is the one that
+# matches the medium's Qt).
 qt_plugins="platforms/libqxcb.so platforms/libqwayland-generic.so
     wayland-shell-integration/libxdg-shell.so wayland-decoration-client/libbradient.so
     wayland-graphics-integration-client/libqt-plugin-wayland-egl.so
     platforminputcontexts/libcomposeplatforminputcontextplugin.so
-    platforminputcontexts/libibusplatforminputcontextplugin.so"
+    platforminputcontexts/libibusplatforminputcontextplugin.so
+    platforminputcontexts/libfcitx5platforminputcontextplugin.so"
 
 base=$(grep -v '^#' "$here/medium-base-libraries.txt" | awk 'NF { print $1 }')
 is_base() { grep -qxF "$1" <<<"$base"; }
 
-rm -rf "$out"
-staging=$out.new
-rm -rf "$staging"
+# Built beside the medium and swapped in at the end: a build that fails leaves the medium as it was.
+mkdir -p "$(dirname "$out")"
+staging=$(mktemp -d "$out.new.XXXXXX") && chmod 755 "$staging"
+trap 'rm -rf "$staging" "$staging.old"' EXIT
 mkdir -p "$staging/lib/plugins" "$staging/licenses" "$staging/System_Pack"
 
 # The launcher, stripped; its debug symbols stay in the build tree, linked by name.
@@ -139,7 +145,14 @@ done
 printf '[Paths]\nPrefix=.\nPlugins=lib/plugins\n' > "$staging/qt.conf"
 
 cp "$font" "$staging/$(basename "$font")"
+# Qt's own texts (the file dialog's, the message boxes' buttons) in the windows' language.
+if [ -n "$translation" ]; then
+    mkdir -p "$staging/translations"
+    cp "$translation" "$staging/translations/"
+fi
 cp "$example/Launcher.ini" "$example/cover.jpg" "$staging/"
+# The example's movie, where it has one, so that its buttons play something.
+[ -f "$example/movie.avi" ] && cp "$example/movie.avi" "$staging/"
 cp "$example/System_Pack/systempack.exe" "$staging/System_Pack/"
 chmod 755 "$staging/System_Pack/systempack.exe"
 cp "$here/autorun.sh" "$staging/autorun.sh"
@@ -205,6 +218,8 @@ shipped=()  # pairs: name on the medium, file on this machine
 for name in $(printf '%s\n' "${!copied[@]}" | sort); do shipped+=("lib/$name" "$(readlink -f "${copied[$name]}")"); done
 for plugin in $qt_plugins; do shipped+=("lib/plugins/$plugin" "$(readlink -f "$plugins/$plugin")"); done
 shipped+=("$(basename "$font")" "$(readlink -f "$font")")
+[ -n "$translation" ] &&
+    shipped+=("translations/$(basename "$translation")" "$(readlink -f "$translation")")
 declare -A owner=()
 paths=()
 for ((i = 1; i < ${#shipped[@]}; i += 2)); do paths+=("${shipped[i]}" "${shipped[i]#/usr}"); done
@@ -243,4 +258,5 @@ done
 (cd "$staging" && find Launcher lib qt.conf "$(basename "$font")" -type f -print0 | sort -z |
     xargs -0 sha256sum | sha256sum | cut -d' ' -f1) > "$staging/lib/medium-id"
 
-mv "$staging" "$out"
+[ ! -e "$out" ] || mv -T "$out" "$staging.old"
+mv -T "$staging" "$out"

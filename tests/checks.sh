@@ -1,7 +1,10 @@
 # Shared by the shell tests: check <description> <command...> runs the command and counts it as
-# passed or failed; finish prints the closing line and gives the exit status.
+# passed or failed; skip <reason> notes a part that cannot run here; finish prints the closing line
+# and gives the exit status: 1 when a check failed, else 77 (which CTest is told means "skipped")
+# when a part was skipped, else 0.
 failures=0
 passes=0
+skipped=0
 check() {
     local what=$1
     shift
@@ -13,10 +16,40 @@ check() {
         echo "FAIL: $what"
     fi
 }
-finish() {
-    echo "$passes passed, $failures failed"
-    [ "$failures" -eq 0 ]
+skip() {
+    skipped=$((skipped + 1))
+    echo "SKIP: $1"
 }
+finish() {
+    echo "$passes passed, $failures failed, $skipped skipped"
+    [ "$failures" -eq 0 ] || return 1
+    [ "$skipped" -eq 0 ] || return 77
+}
+
+# wait_until [--every <seconds>] <timeout in seconds> <command...>: runs the command until it
+# succeeds, every 50 ms (or as often as given), for at most the timeout. Succeeds as soon as the
+# command does; fails once the time is up. So a test neither waits longer than it must on a fast
+# machine nor gives up early on a slow one. "Nothing happens" is `! wait_until 1 <it happened>`:
+# the whole second is waited, and any sign of it fails the check.
+wait_until() {
+    local every=0.05
+    if [ "$1" = --every ]; then
+        every=$2
+        shift 2
+    fi
+    local timeout=$1
+    shift
+    local deadline
+    deadline=$(($(now_us) + $(awk -v s="$timeout" 'BEGIN { printf "%d", s * 1000000 }')))
+    while :; do
+        "$@" && return 0
+        [ "$(now_us)" -lt "$deadline" ] || return 1
+        sleep "$every"
+    done
+}
+now_us() { echo "${EPOCHREALTIME//[!0-9]/}"; } # microseconds since the epoch, in any locale
+# not_within <timeout in seconds> <command...>: the command never succeeds in that time.
+not_within() { ! wait_until "$@"; }
 
 # start_virtual_display [Xvfb option...]: starts Xvfb on a display nobody uses, waits until it
 # answers, exports DISPLAY, and adds Xvfb to the pids that the caller stops. Needs $work. The server
@@ -25,22 +58,25 @@ finish() {
 start_virtual_display() {
     Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset "$@" 3>"$work/display" >/dev/null 2>&1 &
     pids+=($!)
-    for _ in $(seq 200); do [ -s "$work/display" ] && break; sleep 0.05; done
+    wait_until 10 test -s "$work/display"
     export DISPLAY=":$(head -n 1 "$work/display")"
-    for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.05; done
+    wait_until 5 xdpyinfo_answers
+}
+xdpyinfo_answers() { xdpyinfo >/dev/null 2>&1; }
+
+# window_named <name> [timeout in seconds]: prints the id of the first window with that name,
+# waiting for it up to the timeout (5 s by default); prints nothing when none appears.
+window_named() {
+    wait_until "${2:-5}" first_window_named "$1"
+}
+first_window_named() { # prints the id and succeeds when there is one
+    local id
+    id=$(xdotool search --name "$1" 2>/dev/null | head -n 1)
+    [ -n "$id" ] && printf '%s' "$id"
 }
 
-# window_named <name> [tries]: prints the id of the first window with that name, waiting for it up
-# to <tries> times 50 ms (100 by default); prints nothing when none appears.
-window_named() {
-    local id=""
-    for _ in $(seq "${2:-100}"); do
-        id=$(xdotool search --name "$1" 2>/dev/null | head -n 1)
-        [ -n "$id" ] && break
-        sleep 0.05
-    done
-    printf '%s' "$id"
-}
+# window_manager_runs: a window manager has taken the display (it announces itself on the root).
+window_manager_runs() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
 
 # scratch_space: a scratch folder in $work and an empty list of started processes in pids; when
 # the script exits, each of those processes is ended by its id and the folder is removed.
@@ -54,19 +90,17 @@ end_scratch_space() {
     rm -rf "$work"
 }
 
-# wait_for_exit <pid>: waits up to 5 s for that child of the script to end; sets status to its
-# exit status, or to "timeout".
+# wait_for_exit <pid> [timeout in seconds]: waits up to 5 s (or the timeout) for that child of the
+# script to end; sets status to its exit status, or to "timeout".
 wait_for_exit() {
     status=timeout
-    for _ in $(seq 100); do
-        if ! kill -0 "$1" 2>/dev/null; then
-            wait "$1"
-            status=$?
-            return 0
-        fi
-        sleep 0.05
-    done
+    if wait_until "${2:-5}" has_ended "$1"; then
+        wait "$1"
+        status=$?
+    fi
+    return 0
 }
+has_ended() { ! kill -0 "$1" 2>/dev/null; }
 
 # pixel <png> <x> <y>: the colour there, as "r,g,b" in 0 to 255
 pixel() {

@@ -1,14 +1,17 @@
 #!/usr/bin/env bash
 # The medium on a virtual display: autorun.sh started from another folder must run the launcher
 # with the medium as its program folder and with the medium's own libraries, plugins and font,
-# also where the medium may not run programs. (tests/viewer_systems_test.sh tries the same medium
-# on systems that have none of the build's packages.)
+# also where the medium may not run programs, and never a program someone else could have placed
+# where the copy goes. What autorun.sh shows in windows is read from a stand-in for zenity, first
+# on PATH. (tests/viewer_systems_test.sh tries the same medium on systems that have none of the
+# build's packages.)
 #
-#   medium_test.sh <medium folder>
+#   medium_test.sh <medium folder> [<deny_exec program>]
 set -uo pipefail
 source "$(dirname "$0")/checks.sh"
 medium=$1
 start_order="$(dirname "$0")/../packaging/medium-start-order.txt"
+deny_exec=${2:-}
 work=$(mktemp -d)
 pids=()
 mounted=""
@@ -35,6 +38,36 @@ printf '%s\n%s\n%s\n%s\n' "$PWD" "$1" "$(readlink -f Launcher.ini)" "$(readlink 
 SCRIPT
 chmod +x "$work/player.sh"
 
+# The stand-in for zenity records each window: its kind ("error", "progress") last, so that a kind
+# found means its text is there; a progress window also records "closed" when its input has ended.
+mkdir -p "$work/bin"
+cat > "$work/bin/zenity" <<'SCRIPT'
+#!/bin/sh
+record=$0.$$
+for argument in "$@"; do
+    case $argument in
+        --text=*) printf '%s\n' "${argument#--text=}" > "$record.text" ;;
+    esac
+done
+case " $* " in
+    *" --progress "*) echo progress > "$record.kind"; cat > /dev/null; echo closed >> "$record.kind" ;;
+    *" --error "*) echo error > "$record.kind" ;;
+esac
+SCRIPT
+chmod +x "$work/bin/zenity"
+export PATH=$work/bin:$PATH
+forget_windows() { rm -f "$work/bin/zenity."*; }
+windows() { cat "$work/bin/zenity."*.kind 2>/dev/null | tr '\n' ' '; } # the kinds shown, in a line
+window_text() { cat "$work/bin/zenity."*.text 2>/dev/null; } # what they said
+said() { grep -q -- "$1" <<<"$(window_text)"; } # said <pattern>: a line of a window matches
+# wrapped <width>: every line of the window text is at most that many characters long
+wrapped() {
+    local line
+    while IFS= read -r line; do
+        [ "$(printf '%s' "$line" | LC_ALL=C.UTF-8 wc -m)" -le "$1" ] || return 1
+    done < <(window_text)
+}
+
 lay_out() { # lay_out <folder>: the medium with settings that name the recording player
     mkdir -p "$1"
     cp -r "$medium/." "$1/"
@@ -43,26 +76,32 @@ lay_out() { # lay_out <folder>: the medium with settings that name the recording
     printf 'movie' > "$1/movie.avi"
 }
 
-play_from() { # play_from <medium folder>: runs its autorun.sh from elsewhere and clicks WMP
+# play_from <medium folder> [<command> ...]: runs its autorun.sh from elsewhere (through the
+# command, as in "env A=B", when one is given) and clicks WMP; what it says goes to autorun.log.
+play_from() {
+    local folder=$1
+    shift
     rm -f "$work/player.sh.out"
-    (cd "$work/elsewhere" && exec sh "$1/autorun.sh" >/dev/null 2>&1) &
+    forget_windows
+    (cd "$work/elsewhere" && exec "$@" sh "$folder/autorun.sh" >"$work/autorun.log" 2>&1) &
     local script=$!
     pids+=("$script")
     local window
-    window=$(window_named "Corvale DivX Launcher" 200)
+    window=$(window_named "Corvale DivX Launcher" 10)
     [ -n "$window" ] || return 1
     local launcher
     launcher=$(xdotool getwindowpid "$window" 2>/dev/null)
-    sleep 0.5
+    # The window font is mapped once the first texts are drawn.
+    wait_until 5 grep -q 'wqy-microhei.ttc$' "/proc/$launcher/maps"
     awk '{ print $6 }' "/proc/$launcher/maps" | sort -u > "$work/maps"
     xdotool mousemove $((200 + 454)) $((130 + 176)) click 1
-    for _ in $(seq 100); do [ -e "$work/player.sh.out" ] && break; sleep 0.05; done
+    wait_until 5 test -e "$work/player.sh.out"
     # The launcher is the script itself (it execs it) or the script's child (the copy it runs).
     if [ "$launcher" = "$script" ] ||
         [ "$(awk '{ print $4 }' "/proc/$launcher/stat" 2>/dev/null)" = "$script" ]; then
         kill "$launcher"
     fi
-    for _ in $(seq 100); do kill -0 "$script" 2>/dev/null || break; sleep 0.05; done
+    wait_until 5 has_ended "$script"
     [ -e "$work/player.sh.out" ]
 }
 
@@ -194,6 +233,85 @@ check "the launcher uses the libraries of its copy, and the stick's font subset"
 check "the folder of each start is cleaned up afterwards" test -z "$(find "$work/cache" -name 'run.*')"
 check "the copy is kept in the cache for the next start" \
     test "$(find "$work/cache/movie-launcher" -mindepth 1 -maxdepth 1 -type d | wc -l)" -eq 1
+check "the first start shows that the disc is being prepared, and ends it ($(windows))" \
+    test "$(windows)" = "progress closed "
+check "... in Chinese" said "^正在準備光碟…$"
+check "... and in English" said "^Preparing the disc…$"
+check "... and says so on the terminal" grep -q "正在準備光碟" "$work/autorun.log"
+play_from "$work/stick"
+check "a later start copies nothing and shows no window ($(windows))" test -z "$(windows)"
+key=$(basename "$(find "$work/cache/movie-launcher" -mindepth 1 -maxdepth 1 -type d)")
+
+# A program planted where the copy would go, by another user or in a folder others may write to,
+# is never run: the cache folder is taken from the shared temporary folder here (the user's own
+# cache cannot be made, and there is no runtime folder).
+planted() { # planted <owner> <mode>: a shared folder with a copy of this medium that is no copy
+    rm -rf "$work/shared"
+    mkdir -p "$work/shared/movie-launcher/$key"
+    chmod 1777 "$work/shared"
+    printf '#!/bin/sh\ntouch "%s"\n' "$work/planted.ran" > "$work/shared/movie-launcher/$key/Launcher"
+    touch "$work/shared/movie-launcher/$key/.complete"
+    chmod 777 "$work/shared/movie-launcher/$key/Launcher"
+    chmod "$2" "$work/shared/movie-launcher" "$work/shared/movie-launcher/$key"
+    chown -R "$1" "$work/shared/movie-launcher"
+}
+start_with_planted() {
+    rm -f "$work/planted.ran"
+    forget_windows
+    (cd "$work/elsewhere" && env -u XDG_RUNTIME_DIR XDG_CACHE_HOME="$work/player.sh" \
+        TMPDIR="$work/shared" sh "$work/stick/autorun.sh" >"$work/autorun.log" 2>&1)
+}
+cases=("$(id -u) 777 a folder that everyone may write to")
+[ "$(id -u)" -eq 0 ] && cases+=("65534 700 a folder of another user")
+for entry in "${cases[@]}"; do
+    read -r owner mode what <<<"$entry"
+    planted "$owner" "$mode"
+    start_with_planted
+    status=$?
+    check "a program planted in $what is not run" test ! -e "$work/planted.ran"
+    check "... and the launcher is not started (status $status)" test "$status" -eq 1
+    check "... which is said in Chinese" said "^無法啟動此影片的啟動程式"
+    check "... and in English" said "^The movie's launcher cannot be started"
+done
+
+# A medium whose mount says that the launcher may run and then refuses to run it (a FUSE mount
+# that checks no permissions): the launcher runs from a copy.
+if [ -n "$deny_exec" ] && "$deny_exec" "$work/elsewhere" -- true; then
+    lay_out "$work/fuse"
+    mkdir -p "$work/cache"
+    check "where the mount refuses to run the launcher it says may run, the launcher still starts" \
+        play_from "$work/fuse" "$deny_exec" "$work/fuse" --
+    check "... from a copy" grep -q "^$work/cache/.*/lib/libQt6Core.so.6\$" "$work/maps"
+    check "... and its settings are the medium's" \
+        test "$(sed -n 3p "$work/player.sh.out")" = "$work/fuse/Launcher.ini"
+
+    # A kept copy in a cache folder that no longer may run programs goes, and another is made.
+    kept=$(grep -o "^$work/cache/movie-launcher/[^/]*" "$work/maps" | head -n 1)
+    check "where the kept copy may no longer run, the launcher still starts" \
+        play_from "$work/fuse" "$deny_exec" "$work/fuse" "$work/cache" --
+    check "... from a copy in the runtime folder" grep -q "^$work/runtime/movie-launcher/.*/lib/libQt6Core.so.6\$" "$work/maps"
+    check "... and the copy that could not run is gone" test ! -e "$kept"
+
+    # No folder that may run programs for a copy: the viewer is told, in Chinese and English,
+    # on lines that fit the screen, and nothing is left behind.
+    lay_out "$work/stick2"
+    chmod -x "$work/stick2/Launcher"
+    forget_windows
+    (cd "$work/elsewhere" && "$deny_exec" "$work/cache" "$work/runtime" -- \
+        sh "$work/stick2/autorun.sh" >"$work/autorun.log" 2>&1)
+    status=$?
+    check "with no folder that may run a copy, the launcher is not started (status $status)" test "$status" -eq 1
+    check "... which is said in a window ($(windows))" test "$(windows)" = "error "
+    check "... in Chinese" said "^無法啟動此影片的啟動程式：這片光碟或隨身碟不允許執行程式"
+    check "... naming the cache folder" grep -q "（$work/cache）" <<<"$(window_text | tr -d '\n')"
+    check "... and in English" said "^The movie's launcher cannot be started: this medium may not"
+    check "... on lines of at most 60 characters" wrapped 60
+    check "... and on the terminal" grep -q "無法啟動此影片的啟動程式" "$work/autorun.log"
+    check "... and no copy is left behind" \
+        test -z "$(find "$work/cache" "$work/runtime" -name Launcher -newer "$work/stick2/autorun.sh")"
+else
+    skip "no Landlock here: a mount that refuses to run programs it says may run is not tried"
+fi
 
 # A medium mounted noexec, where the kernel refuses to run anything from it.
 mkdir -p "$work/noexec"
@@ -203,8 +321,22 @@ if mount -t tmpfs -o noexec,size=256m tmpfs "$work/noexec" 2>/dev/null; then
     check "on a noexec mount the launcher still starts" play_from "$work/noexec/disc"
     check "its settings are the medium's" \
         test "$(sed -n 3p "$work/player.sh.out")" = "$work/noexec/disc/Launcher.ini"
+
+    # As a FAT stick mounted noexec on a system whose cache and runtime folders may not run
+    # programs either.
+    mkdir -p "$work/noexec/cache" "$work/noexec/runtime"
+    chmod 700 "$work/noexec/runtime"
+    forget_windows
+    (cd "$work/elsewhere" && XDG_CACHE_HOME=$work/noexec/cache XDG_RUNTIME_DIR=$work/noexec/runtime \
+        sh "$work/noexec/disc/autorun.sh" >"$work/autorun.log" 2>&1)
+    status=$?
+    check "on a noexec mount with no folder that may run a copy, the launcher is not started (status $status)" \
+        test "$status" -eq 1
+    check "... which is said in Chinese" said "^無法啟動此影片的啟動程式"
+    check "... and in English" said "^The movie's launcher cannot be started"
+    check "... and no copy is left behind" test -z "$(find "$work/noexec/cache" "$work/noexec/runtime" -name Launcher)"
 else
-    echo "skip: no noexec mount can be made here (not root)"
+    skip "no noexec mount can be made here (not root): a medium that may not run programs is not tried"
 fi
 
 finish

@@ -106,6 +106,9 @@ private slots:
                                 << QString::fromUtf8("編輯 Launcher.ini 設定") << true;
         QTest::newRow("close") << "CloseBtn" << QAccessible::Button << QString::fromUtf8("關閉")
                                << QString::fromUtf8("關閉啟動程式") << true;
+        QTest::newRow("the skin's ▶ plays with the first enabled player")
+            << "PlayBtn" << QAccessible::Button << QString::fromUtf8("播放")
+            << QString::fromUtf8("用 Global DivX Player 播放影片") << true;
     }
 
     void launcherWindow()
@@ -238,6 +241,13 @@ private slots:
         QVERIFY(actions->actionNames().contains(QAccessibleActionInterface::pressAction()));
         actions->doAction(QAccessibleActionInterface::pressAction());
         QTRY_COMPARE(clicked.count(), 1);
+
+        // The ▶ of the skin, which has no picture of its own, is pressed the same way.
+        auto* play = form.findChild<QAbstractButton*>("PlayBtn");
+        MessageRecorder messages; // no movie here: it says so
+        QSignalSpy played(play, &QAbstractButton::clicked);
+        accessible(play)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QTRY_COMPARE(played.count(), 1);
 
         auto* disabled = form.findChild<PictureButton*>("PowerDVD");
         QSignalSpy notClicked(disabled, &QAbstractButton::clicked);

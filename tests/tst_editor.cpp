@@ -14,13 +14,20 @@
 #include "WindowFont.h"
 
 #include <QCheckBox>
+#include <QDialogButtonBox>
 #include <QDir>
+#include <QFileDialog>
+#include <QHeaderView>
 #include <QLabel>
+#include <QLibraryInfo>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QPointer>
+#include <QStyleOptionViewItem>
 #include <QTimer>
+#include <QTreeView>
 
 #include <sys/stat.h>
 
@@ -68,7 +75,8 @@ private slots:
 
     void cleanup() { folder.reset(); }
 
-    // The editor starts from the launcher's state, not from the file.
+    // The editor starts from the launcher's state, not from the file; paths on the medium show
+    // relative to it, as they are stored (the launcher holds the cover's full path).
     void opensWithTheLaunchersState()
     {
         writeBytes(ini(), "[Frame]\nFrameName=Title\nMoviePath=m.avi\nCoverPic=c.jpg\n"
@@ -76,7 +84,7 @@ private slots:
         TForm1 launcher;
         writeBytes(ini(), "[Frame]\nFrameName=Changed on disk\n");
         TForm2 editor(&launcher);
-        QCOMPARE(text(&editor, "CoverPic"), path("c.jpg"));
+        QCOMPARE(text(&editor, "CoverPic"), QStringLiteral("c.jpg"));
         QCOMPARE(text(&editor, "FrameName"), QStringLiteral("Title"));
         QCOMPARE(text(&editor, "MoviePath"), QStringLiteral("m.avi"));
         QCOMPARE(text(&editor, "PowerDVD_FP"), QStringLiteral("/p"));
@@ -133,23 +141,24 @@ private slots:
     }
 
     // Each browse button: what its dialog lists at first, the folder it opens in, and where the
-    // path picked goes; a cancelled dialog changes nothing.
+    // path picked goes, shown as it is stored; a cancelled dialog changes nothing.
     void browseButtons_data()
     {
         QTest::addColumn<QByteArray>("button");
         QTest::addColumn<OpenDialog::Kind>("lists");
         QTest::addColumn<QString>("defaultExt");
         QTest::addColumn<QByteArray>("target");
+        QTest::addColumn<QString>("shown");
         QTest::newRow("cover") << QByteArray("CoverBrowseBtn") << OpenDialog::Kind::Picture
-                               << "JPEG" << QByteArray("CoverPic");
+                               << "JPEG" << QByteArray("CoverPic") << "chosen.file";
         QTest::newRow("PowerDVD") << QByteArray("PowerDVD_Btn") << OpenDialog::Kind::Program
-                                  << QString() << QByteArray("PowerDVD_FP");
+                                  << QString() << QByteArray("PowerDVD_FP") << "./chosen.file";
         QTest::newRow("GDivX") << QByteArray("GDivX_Btn") << OpenDialog::Kind::Program << QString()
-                               << QByteArray("GDivX_FP");
+                               << QByteArray("GDivX_FP") << "./chosen.file";
         QTest::newRow("WMP") << QByteArray("WMP_Btn") << OpenDialog::Kind::Program << QString()
-                             << QByteArray("WMP_FP");
+                             << QByteArray("WMP_FP") << "./chosen.file";
         QTest::newRow("movie") << QByteArray("MovieBrowseBtn") << OpenDialog::Kind::Movie << "AVI"
-                               << QByteArray("MoviePath");
+                               << QByteArray("MoviePath") << "chosen.file";
     }
 
     void browseButtons()
@@ -158,6 +167,7 @@ private slots:
         QFETCH(OpenDialog::Kind, lists);
         QFETCH(QString, defaultExt);
         QFETCH(QByteArray, target);
+        QFETCH(QString, shown);
         writeBytes(path("chosen.file"), "x");
         TForm1 launcher;
         TForm2 editor(&launcher);
@@ -175,49 +185,54 @@ private slots:
 
         OpenDialog::setNextAnswer(path("chosen.file"));
         control<QPushButton>(&editor, button.constData())->click();
-        QCOMPARE(edit->text(), path("chosen.file"));
+        QCOMPARE(edit->text(), shown);
     }
 
-    // The path picked is stored as it is: a program, or any file that exists, never gets an
-    // extension; a new name without one gets the default extension of its kind. A name typed
-    // without a folder is one in the program folder, where the dialog opens.
+    // The path picked is kept as it is, shown relative to the medium where it lies on it: a
+    // program, or any file that exists, never gets an extension; a new name without one gets the
+    // default extension of its kind. A name typed without a folder is one in the program folder,
+    // where the dialog opens, unless it is a program that is not there: that is a command, found
+    // on PATH when it starts, and is kept as typed.
     void browseStoresThePathPicked_data()
     {
         QTest::addColumn<QByteArray>("button");
         QTest::addColumn<QByteArray>("target");
         QTest::addColumn<QString>("existing"); // made in the program folder, executable
         QTest::addColumn<QString>("answer");   // "@" stands for the program folder
-        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("shown");
         QTest::newRow("program without extension")
             << QByteArray("WMP_Btn") << QByteArray("WMP_FP") << "vlc"
             << "@/vlc"
-            << "@/vlc";
-        QTest::newRow("program typed by name")
+            << "./vlc";
+        QTest::newRow("program typed by name, in the folder")
             << QByteArray("GDivX_Btn") << QByteArray("GDivX_FP") << "player"
             << "player"
-            << "@/player";
-        QTest::newRow("program not there yet")
+            << "./player";
+        QTest::newRow("program typed by name, not in the folder, is a command")
+            << QByteArray("GDivX_Btn") << QByteArray("GDivX_FP") << QString() << "mpv"
+            << "mpv";
+        QTest::newRow("program not there yet, typed with its folder")
             << QByteArray("PowerDVD_Btn") << QByteArray("PowerDVD_FP") << QString() << "@/later"
-            << "@/later";
+            << "./later";
         QTest::newRow("program elsewhere")
             << QByteArray("WMP_Btn") << QByteArray("WMP_FP") << QString() << "/usr/bin/env"
             << "/usr/bin/env";
         QTest::newRow("existing cover without extension")
             << QByteArray("CoverBrowseBtn") << QByteArray("CoverPic") << "front"
             << "@/front"
-            << "@/front";
+            << "front";
         QTest::newRow("new cover name")
             << QByteArray("CoverBrowseBtn") << QByteArray("CoverPic") << QString() << "@/front"
-            << "@/front.JPEG";
+            << "front.JPEG";
         QTest::newRow("cover with another extension")
             << QByteArray("CoverBrowseBtn") << QByteArray("CoverPic") << QString() << "@/front.jpeg"
-            << "@/front.jpeg";
+            << "front.jpeg";
         QTest::newRow("new movie name")
             << QByteArray("MovieBrowseBtn") << QByteArray("MoviePath") << QString() << "film"
-            << "@/film.AVI";
+            << "film.AVI";
         QTest::newRow("movie of another kind")
             << QByteArray("MovieBrowseBtn") << QByteArray("MoviePath") << QString() << "@/film.mkv"
-            << "@/film.mkv";
+            << "film.mkv";
     }
 
     void browseStoresThePathPicked()
@@ -226,18 +241,29 @@ private slots:
         QFETCH(QByteArray, target);
         QFETCH(QString, existing);
         QFETCH(QString, answer);
-        QFETCH(QString, stored);
+        QFETCH(QString, shown);
         if (!existing.isEmpty()) {
             writeBytes(path(existing), "#!/bin/sh\n");
             ::chmod(QFile::encodeName(path(existing)).constData(), 0755);
         }
         answer.replace(u'@', folder->path());
-        stored.replace(u'@', folder->path());
         TForm1 launcher;
         TForm2 editor(&launcher);
+        MessageRecorder messages;
         OpenDialog::setNextAnswer(answer);
         control<QPushButton>(&editor, button.constData())->click();
-        QCOMPARE(text(&editor, target.constData()), stored);
+        QCOMPARE(text(&editor, target.constData()), shown);
+        // A command is looked for at once, and the publisher told what was found.
+        const bool command = target.endsWith("_FP") && !shown.contains(u'/');
+        QCOMPARE(messages.texts(),
+                 command ? QStringList{toQString(commandNote(toText(shown)))} : QStringList());
+        // Stored as shown (a program picked as a cover is no picture: that is said after saving).
+        control<QPushButton>(&editor, "SaveBtn")->click();
+        const QByteArray key = target == "CoverPic"    ? "CoverPic"
+                               : target == "MoviePath" ? "MoviePath"
+                                                       : target.chopped(3) + "_Path";
+        QVERIFY2(readBytes(ini()).contains("\n" + key + "=" + shown.toUtf8() + "\n"),
+                 readBytes(ini()).constData());
     }
 
     // What each kind of browse lists before the user asks for every file.
@@ -408,9 +434,10 @@ private slots:
         control<QLineEdit>(&editor, edit.constData())->setText(typed);
         editor.SaveBtnClick();
         QVERIFY2(readBytes(ini()).contains("\n" + stored + "\n"), readBytes(ini()).constData());
-        // The launcher keeps the path as typed.
+        // Opened again, the editor shows the path as it was stored.
         TForm2 reopened(&launcher);
-        QCOMPARE(control<QLineEdit>(&reopened, edit.constData())->text(), typed);
+        QCOMPARE(control<QLineEdit>(&reopened, edit.constData())->text(),
+                 QString::fromUtf8(stored.mid(stored.indexOf('=') + 1)));
     }
 
     // No cover stays no cover: the editor shows it empty and saves it empty, not as the program
@@ -445,7 +472,7 @@ private slots:
 
         TForm1 launcher;
         TForm2 editor(&launcher);
-        QCOMPARE(text(&editor, "CoverPic"), medium + "/cover.jpg");
+        QCOMPARE(text(&editor, "CoverPic"), QStringLiteral("cover.jpg"));
         OpenDialog::setNextAnswer(std::nullopt);
         control<QPushButton>(&editor, "MovieBrowseBtn")->click();
         QCOMPARE(OpenDialog::lastRequest()->initialDir, medium + "/");
@@ -609,6 +636,285 @@ private slots:
         QCOMPARE(again.gDivXPath, saved.gDivXPath);
         QCOMPARE(again.powerDVD, false);
         QVERIFY(control<PictureBox>(&restarted, "Cover")->hasPicture());
+    }
+
+    // Settings that will not work where the medium goes are saved only when the publisher says
+    // so: the question names each field and file at fault; "返回" writes nothing and leaves the
+    // editor open with the fields as they were, "儲存" saves them all the same. Each row starts
+    // from a medium whose movie and cover are in place and changes one field.
+    void saveWarnsAboutSettingsThatWillNotWork_data()
+    {
+        QTest::addColumn<QByteArray>("edit");
+        QTest::addColumn<QString>("typed");   // "@" stands for the program folder, "~" for another
+        QTest::addColumn<QString>("warning"); // a line of the question; none: no question
+        QTest::newRow("everything in place") << QByteArray("FrameName") << "新片名" << QString();
+        QTest::newRow("movie that is not there")
+            << QByteArray("MoviePath") << "none.avi"
+            << "・影片位置：找不到「none.avi」（@/none.avi）。";
+        QTest::newRow("no movie while players are enabled")
+            << QByteArray("MoviePath") << ""
+            << "・影片位置：沒有設定影片檔，播放按鈕不會播放任何東西。";
+        QTest::newRow("movie outside the medium")
+            << QByteArray("MoviePath") << "~/movie.avi"
+            << "・影片位置：「~/movie.avi」不在光碟或隨身碟的資料夾裡，觀眾的電腦上不會有這個檔案。"
+               "請把它複製到這個資料夾裡，再重新選擇。";
+        QTest::newRow("movie that is a folder")
+            << QByteArray("MoviePath") << "sub"
+            << "・影片位置：「sub」（@/sub）是一個資料夾，不是檔案。";
+        QTest::newRow("cover that is not there")
+            << QByteArray("CoverPic") << "none.jpg"
+            << "・封套圖片：找不到「none.jpg」（@/none.jpg）。";
+        QTest::newRow("no cover is no fault") << QByteArray("CoverPic") << "" << QString();
+        QTest::newRow("player that is not there")
+            << QByteArray("WMP_FP") << "./none.sh"
+            << "・Windows Media Player：找不到播放程式「./none.sh」（@/./none.sh）。";
+        QTest::newRow("player found nowhere by its name")
+            << QByteArray("GDivX_FP") << "no-such-player-here"
+            << "・Global DivX Player：這台電腦上找不到程式「no-such-player-here」；觀眾的電腦上也要"
+               "有它才能播放。";
+        QTest::newRow("player found on PATH by its name")
+            << QByteArray("GDivX_FP") << "sh" << QString();
+        QTest::newRow("player that is a folder")
+            << QByteArray("PowerDVD_FP") << "./sub"
+            << "・Cyberlink Power DVD Player：「./sub」（@/./sub）是一個資料夾，不是播放程式。";
+        QTest::newRow("player of the other system opens the system's own")
+            << QByteArray("WMP_FP") << "C:\\Program Files\\player.exe" << QString();
+    }
+
+    void saveWarnsAboutSettingsThatWillNotWork()
+    {
+        QFETCH(QByteArray, edit);
+        QFETCH(QString, typed);
+        QFETCH(QString, warning);
+        QTemporaryDir elsewhere;
+        writeBytes(elsewhere.filePath("movie.avi"), "a movie elsewhere");
+        QVERIFY(QDir(folder->path()).mkdir("sub"));
+        writeBytes(path("movie.avi"), "a movie");
+        writeBytes(path("cover.jpg"), makeJpeg(8, 8, Qt::red));
+        const QByteArray original =
+            "[Frame]\nFrameName=Old\nMoviePath=movie.avi\nCoverPic=cover.jpg\n";
+        writeBytes(ini(), original);
+        typed.replace(u'@', folder->path()).replace(u'~', elsewhere.path());
+        warning.replace(u'@', folder->path()).replace(u'~', elsewhere.path());
+
+        TForm1 launcher;
+        TForm2 editor(&launcher);
+        editor.show();
+        control<QLineEdit>(&editor, edit.constData())->setText(typed);
+        QuestionRecorder questions;
+        questions.answer = false;
+        QTest::mouseClick(control<QPushButton>(&editor, "SaveBtn"), Qt::LeftButton);
+        if (warning.isEmpty()) {
+            QCOMPARE(questions.asked, QStringList());
+            QVERIFY(!editor.isVisible());
+            return;
+        }
+        QCOMPARE(questions.asked.size(), 1);
+        const QStringList lines = questions.asked[0].split(u'\n');
+        QCOMPARE(lines.value(0), QString::fromUtf8("有些設定在觀眾的電腦上可能無法使用："));
+        QCOMPARE(lines.mid(1, lines.size() - 3), QStringList{warning});
+        QCOMPARE(lines.last(), QString::fromUtf8("仍要儲存嗎？按「返回」可以繼續修改。"));
+        // Back to editing: nothing written, the field as it was typed.
+        QVERIFY(editor.isVisible());
+        QCOMPARE(readBytes(ini()), original);
+        QCOMPARE(text(&editor, edit.constData()), typed);
+        QCOMPARE(control<QLabel>(&launcher, "FrameName")->text(), QStringLiteral("Old"));
+        // Saved all the same.
+        questions.answer = true;
+        QTest::mouseClick(control<QPushButton>(&editor, "SaveBtn"), Qt::LeftButton);
+        QCOMPARE(questions.asked.size(), 2);
+        QVERIFY(!editor.isVisible());
+        QVERIFY(readBytes(ini()) != original);
+    }
+
+    // The question itself: its two buttons, "返回" the default and the answer of Escape.
+    void questionOffersSaveAndBack_data()
+    {
+        QTest::addColumn<QString>("press"); // a button's text, or "Escape"
+        QTest::addColumn<bool>("saved");
+        QTest::newRow("儲存 saves") << "儲存" << true;
+        QTest::newRow("返回 goes back") << "返回" << false;
+        QTest::newRow("Escape goes back") << "Escape" << false;
+    }
+
+    void questionOffersSaveAndBack()
+    {
+        QFETCH(QString, press);
+        QFETCH(bool, saved);
+        setQuestionSink({});
+        QStringList buttons;
+        QString defaultButton;
+        QString caption;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            caption = box->windowTitle();
+            for (QAbstractButton* button : box->buttons())
+                buttons.append(button->text());
+            defaultButton = box->defaultButton() ? box->defaultButton()->text() : QString();
+            if (press == "Escape") {
+                QTest::keyClick(box, Qt::Key_Escape);
+                return;
+            }
+            for (QAbstractButton* button : box->buttons())
+                if (button->text() == press)
+                    button->click();
+        });
+        const bool answer = askQuestion("仍要儲存嗎？", "儲存", "返回");
+        answerQuestionsByDefault();
+        QCOMPARE(answer, saved);
+        QCOMPARE(buttons, (QStringList{"儲存", "返回"}));
+        QCOMPARE(defaultButton, QStringLiteral("返回"));
+        QCOMPARE(caption, applicationTitle());
+    }
+
+    // The real file dialog speaks the windows' language, whatever the system's: its buttons,
+    // labels and column headings are Qt's own texts in Traditional Chinese, and its columns show
+    // whole times and sizes written in that language.
+    void realFileDialogSpeaksChinese()
+    {
+        QVERIFY2(!LauncherApplication::qtTranslationLoaded().isEmpty(), "no translation loaded");
+        // Beside the test program, as it lies beside the launcher on the medium.
+        QCOMPARE(LauncherApplication::qtTranslationLoaded(),
+                 QCoreApplication::applicationDirPath() + "/translations/qtbase_zh_TW.qm");
+        // Without it there, the system's copy.
+        const QStringList folders = LauncherApplication::qtTranslationFolders();
+        QCOMPARE(folders.value(0), QCoreApplication::applicationDirPath() + "/translations");
+        QVERIFY(folders.contains(QLibraryInfo::path(QLibraryInfo::TranslationsPath)));
+        writeBytes(path("movie.avi"), QByteArray(78336, 'x'));
+        QVERIFY(QDir(folder->path()).mkdir("Extras"));
+        const QDateTime modified(QDate(2026, 1, 15), QTime(12, 34));
+        {
+            QFile movie(path("movie.avi"));
+            QVERIFY(movie.open(QIODevice::ReadWrite));
+            QVERIFY(movie.setFileTime(modified, QFileDevice::FileModificationTime));
+        }
+        TForm1 launcher;
+        TForm2 editor(&launcher);
+        editor.show();
+        QStringList texts;
+        QStringList headings;
+        QStringList cells;
+        QString folderType;
+        QList<int> cutColumns;
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            for (const char* name : {"lookInLabel", "fileNameLabel", "fileTypeLabel"})
+                if (auto* label = dialog->findChild<QLabel*>(name))
+                    texts.append(label->text());
+            if (auto* buttons = dialog->findChild<QDialogButtonBox*>("buttonBox"))
+                for (QAbstractButton* button : buttons->buttons())
+                    texts.append(button->text());
+            auto* list = dialog->findChild<QTreeView*>("treeView");
+            if (!list)
+                return dialog->reject();
+            QAbstractItemModel* model = list->model();
+            for (int column = 0; column < model->columnCount(); ++column)
+                headings.append(model->headerData(column, Qt::Horizontal).toString());
+            QPersistentModelIndex movie; // the model sorts and filters as the folder is read
+            const bool listed = QTest::qWaitFor([&] {
+                for (int row = 0; row < model->rowCount(list->rootIndex()); ++row) {
+                    const QModelIndex index = model->index(row, 0, list->rootIndex());
+                    if (index.data().toString() == "movie.avi")
+                        movie = index;
+                    if (index.data().toString() == "Extras")
+                        folderType = index.siblingAtColumn(2).data().toString();
+                }
+                return movie.isValid();
+            });
+            if (!listed)
+                return dialog->reject();
+            for (int column = 0; column < model->columnCount(); ++column)
+                cells.append(model->index(movie.row(), column, movie.parent()).data().toString());
+            QTest::qWait(100); // the columns laid out for what is listed
+            QStyleOptionViewItem option;
+            option.initFrom(list);
+            option.features |= QStyleOptionViewItem::HasDisplay;
+            for (int column = 1; movie.isValid() && column < model->columnCount(); ++column) {
+                const int needed =
+                    list->itemDelegate()
+                        ->sizeHint(option, model->index(movie.row(), column, movie.parent()))
+                        .width();
+                if (list->header()->sectionSize(column) < needed)
+                    cutColumns.append(column);
+            }
+            dialog->reject();
+        });
+        control<QPushButton>(&editor, "MovieBrowseBtn")->click();
+        QCOMPARE(texts, (QStringList{"尋找於：", "檔名(&N)：", "檔案型態：", "開啟(&O)", "取消"}));
+        QCOMPARE(headings, (QStringList{"名稱", "大小", "型態", "修改日期"}));
+        QCOMPARE(cells, (QStringList{"movie.avi", "76.5 kB", "AVI 視訊", "2026/1/15 下午 12:34"}));
+        QCOMPARE(folderType, QStringLiteral("資料夾"));
+        QCOMPARE(cutColumns, QList<int>());
+    }
+
+    // In the real dialog, what the user typed tells a command from a file of the folder: a bare
+    // name that is no file there stays as typed; one that is, or a path, gives the file.
+    void realDialogTellsACommandFromAFile_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("a command") << "no-such-player-here"
+                                   << "no-such-player-here";
+        QTest::newRow("a program of the folder") << "play.sh"
+                                                 << "./play.sh";
+        QTest::newRow("a path") << "@/later"
+                                << "./later";
+    }
+
+    void realDialogTellsACommandFromAFile()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, shown);
+        writeBytes(path("play.sh"), "#!/bin/sh\n");
+        ::chmod(QFile::encodeName(path("play.sh")).constData(), 0755);
+        typed.replace(u'@', folder->path());
+        TForm1 launcher;
+        TForm2 editor(&launcher);
+        editor.show();
+        MessageRecorder messages; // what a command is, and whether it was found
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            if (auto* name = dialog->findChild<QLineEdit*>("fileNameEdit"))
+                name->setText(typed);
+            static_cast<QDialog*>(dialog)->accept(); // the dialog's own, as its Open button does
+        });
+        control<QPushButton>(&editor, "WMP_Btn")->click();
+        QCOMPARE(text(&editor, "WMP_FP"), shown);
+        QCOMPARE(messages.texts().size(), shown.contains(u'/') ? 0 : 1);
+    }
+
+    // The file dialog's sizes and times, whatever the system's language.
+    void fileDialogValues_data()
+    {
+        QTest::addColumn<qint64>("bytes");
+        QTest::addColumn<QDateTime>("time");
+        QTest::addColumn<QString>("size");
+        QTest::addColumn<QString>("shownTime");
+        QTest::newRow("small file, morning")
+            << qint64(148) << QDateTime(QDate(2026, 1, 5), QTime(9, 5)) << "148 位元組"
+            << "2026/1/5 上午 9:05";
+        QTest::newRow("kilobytes, afternoon")
+            << qint64(78336) << QDateTime(QDate(2026, 12, 15), QTime(15, 43)) << "76.5 kB"
+            << "2026/12/15 下午 3:43";
+        QTest::newRow("megabytes, noon")
+            << qint64(17721344) << QDateTime(QDate(2026, 1, 15), QTime(12, 34)) << "16.9 MB"
+            << "2026/1/15 下午 12:34";
+    }
+
+    void fileDialogValues()
+    {
+        QFETCH(qint64, bytes);
+        QFETCH(QDateTime, time);
+        QFETCH(QString, size);
+        QFETCH(QString, shownTime);
+        QCOMPARE(OpenDialog::shownSize(bytes), size);
+        QCOMPARE(OpenDialog::shownTime(time), shownTime);
     }
 
     // The editor button opens the dialog modally and deletes it when it closes.

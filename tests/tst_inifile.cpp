@@ -14,6 +14,8 @@
 #include <QTemporaryDir>
 
 #include <csignal>
+#include <fcntl.h>
+#include <poll.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -37,8 +39,9 @@ QString firstLine(const QString& message)
     return message.section(u'\n', 0, 0);
 }
 
-// Starts the saver program with these arguments; returns its process id.
-pid_t startSaver(const QStringList& arguments)
+// Starts the saver program with these arguments; returns its process id. Its standard output goes
+// to `output` where one is given.
+pid_t startSaver(const QStringList& arguments, int output = -1)
 {
     QList<QByteArray> storage{QByteArray(INI_SAVER)};
     for (const QString& argument : arguments)
@@ -47,10 +50,14 @@ pid_t startSaver(const QStringList& arguments)
     for (QByteArray& each : storage)
         argv.push_back(each.data());
     argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (output >= 0)
+        posix_spawn_file_actions_adddup2(&actions, output, STDOUT_FILENO);
     pid_t child = -1;
-    if (::posix_spawn(&child, INI_SAVER, nullptr, nullptr, argv.data(), environ) != 0)
-        return -1;
-    return child;
+    const int started = ::posix_spawn(&child, INI_SAVER, &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    return started == 0 ? child : -1;
 }
 
 bool exitedCleanly(pid_t child)
@@ -235,23 +242,27 @@ private slots:
         const QByteArray newBytes = readBytes(file);
 
         int mixed = 0;
-        int saved = 0; // kills that came after a save had finished
         for (int round = 0; round < 500; ++round) {
             writeBytes(file, round % 2 ? newBytes : oldBytes);
-            const pid_t child = startSaver({"settings", file, round % 2 ? "old" : "new"});
+            int report[2];
+            QVERIFY(::pipe2(report, O_CLOEXEC) == 0);
+            const pid_t child = startSaver({"settings", file}, report[1]);
+            ::close(report[1]);
             QVERIFY(child > 0);
-            // Kill it somewhere: before its first save, inside one, or between two.
-            ::usleep(useconds_t(round * 337 % 80000));
+            // Once its first save is done, the saver goes on saving the two in turn: a kill a
+            // moment later lands inside a save or between two.
+            pollfd saved{report[0], POLLIN, 0};
+            const bool running = ::poll(&saved, 1, 10000) == 1;
+            ::usleep(useconds_t(round * 37 % 3000));
             ::kill(child, SIGKILL);
             ::waitpid(child, nullptr, 0);
+            ::close(report[0]);
+            QVERIFY2(running, "the saver saved nothing in 10 s");
             const QByteArray now = readBytes(file);
             if (now != oldBytes && now != newBytes)
                 ++mixed;
-            if (now != (round % 2 ? newBytes : oldBytes))
-                ++saved;
         }
         QCOMPARE(mixed, 0);
-        QVERIFY2(saved > 50, qPrintable(QString::number(saved)));
         writeLauncherSettings(path, edited, System::Linux);
         QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden),
                  QStringList{"Launcher.ini"});

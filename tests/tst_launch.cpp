@@ -8,6 +8,7 @@
 #include "ShellOpen.h"
 #include "TestSupport.h"
 
+#include <QAbstractButton>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
@@ -16,6 +17,7 @@
 
 #include <csignal>
 #include <fcntl.h>
+#include <pthread.h>
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/prctl.h>
@@ -438,6 +440,81 @@ private slots:
         QCOMPARE(messages.texts(), QStringList());
     }
 
+    // The ▶ in the skin's bottom bar plays as the first enabled player's button does: through the
+    // same launch, so the same double-click guard holds across the two; with every player off it
+    // is disabled.
+    void playInTheBottomBar_data()
+    {
+        QTest::addColumn<QByteArray>("flags");
+        QTest::addColumn<QString>("started"); // the player script, or none
+        QTest::newRow("all on: PowerDVD") << QByteArray("PowerDVD=1\nGDivX=1\nWMP=1") << "powerdvd";
+        QTest::newRow("PowerDVD off: Global DivX")
+            << QByteArray("PowerDVD=0\nGDivX=1\nWMP=1") << "gdivx";
+        QTest::newRow("only WMP on") << QByteArray("PowerDVD=0\nGDivX=0\nWMP=1") << "wmp";
+        QTest::newRow("all off: nothing") << QByteArray("PowerDVD=0\nGDivX=0\nWMP=0") << QString();
+    }
+
+    void playInTheBottomBar()
+    {
+        QFETCH(QByteArray, flags);
+        QFETCH(QString, started);
+        for (const char* name : {"powerdvd", "gdivx", "wmp"})
+            makeExecutable(folder->filePath(QString::fromLatin1(name) + ".sh"),
+                           "#!/bin/sh\necho \"$0\" >> \"${0%/*}/starts.txt\"\n");
+        writeSettings("MoviePath=movie.avi", flags + "\nPowerDVD_Path=./powerdvd.sh\n"
+                                                     "GDivX_Path=./gdivx.sh\nWMP_Path=./wmp.sh");
+        const QString starts = folder->filePath("starts.txt");
+        MessageRecorder messages;
+        TForm1 form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        auto* play = form.findChild<QAbstractButton*>("PlayBtn");
+        QVERIFY(play);
+        QCOMPARE(play->isEnabled(), !started.isEmpty());
+        QTest::mouseClick(play, Qt::LeftButton, {}, play->rect().center());
+        if (started.isEmpty()) {
+            QTest::qWait(300);
+            QVERIFY(!QFile::exists(starts));
+            return;
+        }
+        QTRY_VERIFY2(readBytes(starts).endsWith("/" + started.toUtf8() + ".sh\n"),
+                     readBytes(starts).constData());
+        // The player's own button at once after it is the second click of a double click.
+        click(form, started == "powerdvd" ? "PowerDVD" : started == "gdivx" ? "GDivX" : "WMP");
+        QTest::qWait(300);
+        QCOMPARE(readBytes(starts).count('\n'), 1);
+        QCOMPARE(messages.texts(), QStringList());
+    }
+
+    // A press on the ▶ that moves drags the window and plays nothing; one that stays plays.
+    void pressOnPlayThatMovesDragsTheWindow()
+    {
+        makeExecutable(player(), "#!/bin/sh\necho \"$1\" >> \"${0%/*}/starts.txt\"\n");
+        writeSettings("MoviePath=movie.avi", "PowerDVD=0\nGDivX=0\nWMP_Path=./player.sh");
+        TForm1 form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        auto* play = form.findChild<QAbstractButton*>("PlayBtn");
+        const QPoint grip = play->rect().center();
+        const QPoint start = form.pos();
+        const QPoint gripOnScreen = play->mapToGlobal(grip);
+        QTest::mousePress(play, Qt::LeftButton, {}, grip);
+        for (const QPoint step : {QPoint(2, 1), QPoint(20, 10), QPoint(40, -30)}) {
+            QMouseEvent move(QEvent::MouseMove, QPointF(grip + step), QPointF(gripOnScreen + step),
+                             Qt::NoButton, Qt::LeftButton, {});
+            QCoreApplication::sendEvent(play, &move);
+        }
+        QTest::mouseRelease(play, Qt::LeftButton, {}, grip + QPoint(40, -30));
+        // Where the window system does not move it (as here), the window follows the pointer.
+        QCOMPARE(form.pos(), start + QPoint(40, -30));
+        QVERIFY(!play->isDown());
+        QTest::qWait(300);
+        QVERIFY(!QFile::exists(folder->filePath("starts.txt")));
+
+        QTest::mouseClick(play, Qt::LeftButton, {}, grip);
+        QTRY_COMPARE(readBytes(folder->filePath("starts.txt")), QByteArray("movie.avi\n"));
+    }
+
     // On a mount that may not run programs (a stick mounted "noexec"), a program is refused
     // access and says so, rather than being handed to the desktop as a document no application
     // opens. The mount is made in a user and mount namespace of a child process of its own.
@@ -484,6 +561,52 @@ private slots:
         QCOMPARE(WEXITSTATUS(status), 0);
         QCOMPARE(ShellErrorText(ShellResult::AccessDenied),
                  Text(u"The operating system denied access to the specified file."));
+    }
+
+    // A started program begins as one started from a terminal: every signal at its default and
+    // none blocked, whatever the launcher ignores (it ignores SIGXFSZ) or blocks. An ignored
+    // signal outlives exec, so a player would otherwise never stop at its own file-size limit.
+    void startedProgramHasDefaultSignals_data()
+    {
+        QTest::addColumn<int>("signal");
+        QTest::addColumn<bool>("blocked"); // else ignored
+        QTest::newRow("SIGXFSZ ignored, as the launcher does") << int(SIGXFSZ) << false;
+        QTest::newRow("SIGPIPE ignored") << int(SIGPIPE) << false;
+        QTest::newRow("SIGTERM ignored") << int(SIGTERM) << false;
+        QTest::newRow("SIGUSR1 blocked") << int(SIGUSR1) << true;
+        QTest::newRow("SIGINT blocked") << int(SIGINT) << true;
+    }
+
+    void startedProgramHasDefaultSignals()
+    {
+        QFETCH(int, signal);
+        QFETCH(bool, blocked);
+        // The shell reports its own state as it got it: a shell leaves the signals it was given
+        // as they are.
+        makeExecutable(player(), "#!/bin/sh\ngrep '^Sig\\(Ign\\|Blk\\):' /proc/$$/status > "
+                                 "\"$1.tmp\" && mv \"$1.tmp\" \"$1\"\n");
+        const QString out = folder->filePath("signals.txt");
+
+        struct sigaction before;
+        sigset_t maskBefore;
+        sigset_t one;
+        sigemptyset(&one);
+        sigaddset(&one, signal);
+        ::sigaction(signal, nullptr, &before);
+        ::pthread_sigmask(SIG_SETMASK, nullptr, &maskBefore);
+        if (blocked) {
+            ::pthread_sigmask(SIG_BLOCK, &one, nullptr);
+        } else {
+            ::signal(signal, SIG_IGN);
+        }
+        const int result = ShellOpen(toText(player()), toText(out), toText(folder->path()));
+        ::sigaction(signal, &before, nullptr);
+        ::pthread_sigmask(SIG_SETMASK, &maskBefore, nullptr);
+
+        QCOMPARE(result, ShellResult::Success);
+        QTRY_VERIFY(QFile::exists(out));
+        QCOMPARE(QString::fromLatin1(readBytes(out)),
+                 QStringLiteral("SigBlk:\t0000000000000000\nSigIgn:\t0000000000000000\n"));
     }
 
     // A started player keeps running when the launcher that started it ends.

@@ -103,7 +103,8 @@ private slots:
     void buttonsAreNamedForScreenReaders()
     {
         TForm1 form;
-        for (const char* name : {"PowerDVD", "GDivX", "WMP", "SystemPack", "IniEdit", "CloseBtn"}) {
+        for (const char* name :
+             {"PowerDVD", "GDivX", "WMP", "PlayBtn", "SystemPack", "IniEdit", "CloseBtn"}) {
             QWidget* button = form.findChild<QWidget*>(name);
             QAccessibleInterface* spoken = QAccessible::queryAccessibleInterface(button);
             QVERIFY2(spoken, name);
@@ -125,7 +126,8 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(&form));
         auto* first = form.findChild<PictureButton*>("PowerDVD");
         first->setFocus();
-        const char* order[] = {"GDivX", "WMP", "SystemPack", "IniEdit", "CloseBtn", "PowerDVD"};
+        const char* order[] = {"GDivX",   "WMP",      "PlayBtn", "SystemPack",
+                               "IniEdit", "CloseBtn", "PowerDVD"};
         for (const char* name : order) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             QCOMPARE(QApplication::focusWidget()->objectName(), QString::fromLatin1(name));
@@ -137,6 +139,13 @@ private slots:
         QVERIFY(messages.texts()[0].startsWith("The specified file was not found.\n"));
         QTest::keyClick(wmp, Qt::Key_Return);
         QTRY_COMPARE(messages.texts().size(), 2);
+        // The ▶ of the skin, too.
+        auto* play = form.findChild<QAbstractButton*>("PlayBtn");
+        play->setFocus();
+        QTest::keyClick(play, Qt::Key_Space);
+        QCOMPARE(messages.texts().size(), 3);
+        QTest::keyClick(play, Qt::Key_Return);
+        QTRY_COMPARE(messages.texts().size(), 4);
     }
 
     // The focused button shows a focus outline that the others do not have.

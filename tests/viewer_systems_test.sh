@@ -20,8 +20,8 @@ cache=${MOVIE_LAUNCHER_TEST_CACHE:-/var/cache/movie-launcher-tests}
 mirror_url=${MOVIE_LAUNCHER_TEST_MIRROR:-http://deb.debian.org/debian}
 
 if [ "$(id -u)" -ne 0 ]; then
-    echo "skip: the viewer systems need root (mmdebstrap, chroot and mounts); run the tests as root"
-    exit 0
+    echo "SKIP: the viewer systems need root (mmdebstrap, chroot and mounts); run the tests as root"
+    exit 77
 fi
 
 # What a desktop's client libraries are, in Debian's package names; the base set of the medium
@@ -76,9 +76,7 @@ mounts=()
 cleanup() {
     local i
     for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
-    for pid in "${pids[@]}"; do
-        for _ in $(seq 40); do kill -0 "$pid" 2>/dev/null || break; sleep 0.05; done
-    done
+    for pid in "${pids[@]}"; do wait_until 2 has_ended "$pid"; done
     for ((i = ${#mounts[@]} - 1; i >= 0; i--)); do
         umount "${mounts[i]}" 2>/dev/null || umount -l "${mounts[i]}" 2>/dev/null
     done
@@ -155,16 +153,17 @@ start_from() {
     pids+=($!)
     local window
     launcher_pid=""
-    window=$(window_named "Corvale DivX Launcher" 300)
+    window=$(window_named "Corvale DivX Launcher" 15)
     [ -n "$window" ] || { sed 's/^/    autorun.sh: /' "$work/autorun.log"; return 1; }
     launcher_pid=$(xdotool getwindowpid "$window" 2>/dev/null)
     [ -n "$launcher_pid" ] && pids+=("$launcher_pid")
-    sleep 0.5
+    # The window font is mapped once the first texts are drawn.
+    wait_until 5 grep -q 'wqy-microhei.ttc$' "/proc/$launcher_pid/maps"
 }
 
 click_player() {
     xdotool mousemove $((200 + 454)) $((130 + 176)) click 1
-    for _ in $(seq 100); do [ -e "$root/tmp/player.out" ] && break; sleep 0.05; done
+    wait_until 5 test -e "$root/tmp/player.out"
     [ "$(head -n 1 "$root/tmp/player.out" 2>/dev/null)" = "$(cat "$root/etc/debian_version")" ]
 }
 
@@ -175,7 +174,7 @@ maps_under() { # maps_under <file name> <folder inside the system>
 
 stop_launcher() {
     [ -n "$launcher_pid" ] && kill "$launcher_pid" 2>/dev/null
-    for _ in $(seq 100); do kill -0 "$launcher_pid" 2>/dev/null || break; sleep 0.05; done
+    wait_until 5 has_ended "$launcher_pid"
 }
 
 leave() {
@@ -252,7 +251,7 @@ for suite in bookworm trixie; do
         fi
         stop_launcher
     else
-        echo "skip: $suite: no noexec mount can be made here, so the copy route is not tried"
+        skip "$suite: no noexec mount can be made here, so the copy route is not tried"
     fi
     leave
 done
@@ -265,6 +264,7 @@ if enter bullseye; then
     check "bullseye: autorun.sh ends with a failure" test "$status" -ne 0
     check "bullseye: it says in one sentence that the system is too old" \
         grep -q "needs a newer Linux system" "$work/autorun.log"
+    check "bullseye: ... in Chinese first" grep -q "^此影片的啟動程式需要比這部電腦更新的 Linux 系統" "$work/autorun.log"
     check "bullseye: no loader error reaches the viewer" bash -c "! grep -q 'error while loading\|not found' '$work/autorun.log'"
     sed 's/^/    autorun.sh: /' "$work/autorun.log"
     leave

@@ -16,12 +16,14 @@ ensure_packages() {
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 }
 
-# What building the launcher needs, the font file that ships with it, and what laying out the
-# self-contained medium needs (Qt's Wayland plugins, patchelf, binutils' strip and objcopy, and
-# xorriso for the medium as an ISO 9660 image).
+# What building the launcher needs, the font file and Qt's Chinese translation that ship with it,
+# and what laying out the self-contained medium needs (Qt's Wayland plugins, the Fcitx 5 input
+# method plugin, patchelf, binutils' strip and objcopy, and xorriso for the medium as an ISO 9660
+# image).
 BUILD_PACKAGES=(cmake make g++ pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev
-                libjpeg62-turbo-dev libglib2.0-dev libicu-dev fonts-wqy-microhei fonts-dejavu-core
-                qt6-wayland patchelf binutils xorriso)
+                libjpeg62-turbo-dev libglib2.0-dev libicu-dev libxcb1-dev fonts-wqy-microhei
+                fonts-dejavu-core qt6-translations-l10n qt6-wayland fcitx5-frontend-qt6 patchelf
+                binutils xorriso)
 # What the tests read the launcher's files with besides: fontTools checks the font subset, and
 # fuseiso mounts the medium's disc image where the kernel has no ISO 9660 driver (also for
 # bench_medium --cold, whose Xlib floor needs Xft's headers).
@@ -33,6 +35,9 @@ DISPLAY_PACKAGES=(xvfb xauth x11-utils xdotool imagemagick openbox desktop-file-
 # What reading the launcher through the accessibility bus needs, as a screen reader does: a
 # private session bus, the accessibility bus with its registry, and the Python client library.
 ACCESSIBILITY_PACKAGES=(dbus-daemon at-spi2-core python3-pyatspi)
+# What typing Chinese into the editor through an input method is tested with: the Fcitx 5 and IBus
+# daemons with their Zhuyin (Chewing) engines.
+INPUT_METHOD_PACKAGES=(fcitx5 fcitx5-chewing ibus ibus-chewing)
 # What the test of the medium on viewers' minimal systems needs: mmdebstrap builds them.
 VIEWER_TEST_PACKAGES=(mmdebstrap)
 # What building the Windows launcher and running its tests under Wine needs: mingw-w64, Debian's

@@ -6,7 +6,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 source tools/packages.sh
 ensure_packages "${BUILD_PACKAGES[@]}" "${DISPLAY_PACKAGES[@]}" "${ACCESSIBILITY_PACKAGES[@]}" \
-    "${VIEWER_TEST_PACKAGES[@]}" "${TEST_PACKAGES[@]}" "${WINDOWS_PACKAGES[@]}"
+    "${INPUT_METHOD_PACKAGES[@]}" "${VIEWER_TEST_PACKAGES[@]}" "${TEST_PACKAGES[@]}" \
+    "${WINDOWS_PACKAGES[@]}"
 jobs=$(nproc)
 
 # The Windows launcher is built first, so that the medium of the Linux build carries it too.

@@ -151,6 +151,17 @@ Text actionName(TLaunchAction action)
     return u"安裝系統套件";
 }
 
+std::optional<TLaunchAction> firstEnabledPlayer(bool powerDVD, bool gDivX, bool wmp)
+{
+    if (powerDVD)
+        return laPowerDVD;
+    if (gDivX)
+        return laGDivX;
+    if (wmp)
+        return laWMP;
+    return std::nullopt;
+}
+
 Text playlistEntry(TextView programFolder, TextView moviePath, System system)
 {
     const Text movie = nativeSettingsPath(programFolder, moviePath, system);

@@ -72,5 +72,9 @@ Text launchResultMessage(const LaunchPlan& plan, int code);
 // so the player finds it from any folder.
 Text playlistEntry(TextView programFolder, TextView moviePath, System system);
 
+// The player the ▶ of the skin's bottom bar starts: the first enabled one, in the order of the
+// buttons; none when every player is off.
+std::optional<TLaunchAction> firstEnabledPlayer(bool powerDVD, bool gDivX, bool wmp);
+
 // What a launcher button is called on screen and in messages.
 Text actionName(TLaunchAction action);

@@ -59,6 +59,27 @@ bool liesInside(TextView path, TextView folder, System system, Text* relative)
     return true;
 }
 
+// Whether a relative path leads out of the folder it is taken from ("../movie.avi").
+bool climbsOut(TextView path, System system)
+{
+    int depth = 0;
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        std::size_t end = start;
+        while (end < path.size() && !isSeparator(path[end], system))
+            ++end;
+        const TextView part = path.substr(start, end - start);
+        if (part == u"..") {
+            if (--depth < 0)
+                return true;
+        } else if (!part.empty() && part != u".") {
+            ++depth;
+        }
+        start = end + 1;
+    }
+    return false;
+}
+
 Text folderOfPath(TextView path, System system)
 {
     for (std::size_t i = path.size(); i > 0; --i) {
@@ -202,26 +223,58 @@ Text shownSettingsPath(TextView programFolder, TextView path, bool isProgram, Sy
     return portableSettingsPath(programFolder, path, isProgram, system);
 }
 
+Text commandNote(TextView name)
+{
+    const Text found = findProgram(name);
+    Text note = u"「" + Text(name) +
+                u"」是一個指令：按下播放按鈕時，會在系統的程式路徑（PATH）中尋找它。\n";
+    note += found.empty() ? Text(u"這台電腦上找不到它。") : u"這台電腦上找到的是：" + found;
+    note += u"\n觀眾的電腦上也要裝有它才能播放。";
+    return note;
+}
+
 Text settingsWarnings(const LauncherSettings& edited, TextView programFolder, System system)
 {
     std::vector<Text> lines;
-    const auto inside = [&](TextView path) {
-        const Text portable = portableSettingsPath(programFolder, path, false, system);
-        return !isAbsolutePath(portable, system);
+    const auto say = [&](TextView label, const Text& what) {
+        lines.push_back(u"・" + Text(label) + u"：" + what);
+    };
+    // A path as typed, and where it was looked for when that is another text.
+    const auto named = [](TextView path, const Text& resolved) {
+        Text text = u"「" + Text(path) + u"」";
+        if (resolved != path)
+            text += u"（" + resolved + u"）";
+        return text;
+    };
+    const auto outside = [&](TextView path) {
+        if (!isAbsolutePath(path, system))
+            return climbsOut(path, system);
+        return isAbsolutePath(portableSettingsPath(programFolder, path, false, system), system);
     };
     const auto checkFile = [&](TextView label, TextView path) {
-        if (path.empty() || path.find(u"://") != TextView::npos)
+        if (path.find(u"://") != TextView::npos)
             return;
         const Text resolved = resolvedSettingsPath(
             programFolder, nativeSettingsPath(programFolder, path, system), system);
-        if (!isFile(resolved))
-            lines.push_back(u"・" + Text(label) + u"：找不到「" + Text(path) + u"」。");
-        else if (!inside(path))
-            lines.push_back(u"・" + Text(label) + u"：「" + Text(path) +
-                            u"」不在光碟或隨身碟的資料夾裡，觀眾的電腦上不會有這個檔案。");
+        if (isFile(resolved)) {
+            if (outside(path))
+                say(label,
+                    named(path, resolved) +
+                        u"不在光碟或隨身碟的資料夾裡，觀眾的電腦上不會有這個檔案。請把它複製到"
+                        u"這個資料夾裡，再重新選擇。");
+        } else if (pathExists(resolved)) {
+            say(label, named(path, resolved) + u"是一個資料夾，不是檔案。");
+        } else {
+            say(label, u"找不到" + named(path, resolved) + u"。");
+        }
     };
-    checkFile(u"影片位置", edited.moviePath);
-    checkFile(u"封套圖片", edited.coverPic);
+    // No movie leaves every player button with nothing to play.
+    if (!edited.moviePath.empty())
+        checkFile(u"影片位置", edited.moviePath);
+    else if (edited.powerDVD || edited.gDivX || edited.wmp)
+        say(u"影片位置", u"沒有設定影片檔，播放按鈕不會播放任何東西。");
+    if (!edited.coverPic.empty())
+        checkFile(u"封套圖片", edited.coverPic);
 
     const struct
     {
@@ -232,28 +285,33 @@ Text settingsWarnings(const LauncherSettings& edited, TextView programFolder, Sy
                    {edited.gDivX, edited.gDivXPath, u"Global DivX Player"},
                    {edited.wmp, edited.wmpPath, u"Windows Media Player"}};
     for (const auto& player : players) {
+        // An empty path, or another system's program, opens the movie with the system's player.
         if (!player.enabled || player.path.empty() ||
             namesOtherSystemsProgram(programFolder, player.path, system))
             continue;
+        // A bare name is looked up as a typed command when the player starts: on PATH.
         const bool bare = player.path.find(u'/') == Text::npos &&
                           (system == System::Linux || player.path.find(u'\\') == Text::npos);
         if (bare && !isFile(Text(programFolder) + player.path)) {
-            const Text found = findProgram(player.path);
-            if (found.empty())
-                lines.push_back(u"・" + Text(player.name) + u"：這台電腦上找不到程式「" + player.path +
-                                u"」；觀眾的電腦上也要有它才能播放。");
+            if (findProgram(player.path).empty())
+                say(player.name, u"這台電腦上找不到程式「" + player.path +
+                                     u"」；觀眾的電腦上也要有它才能播放。");
             continue;
         }
         const Text resolved = resolvedSettingsPath(
             programFolder, nativeSettingsPath(programFolder, player.path, system), system);
-        if (!isFile(resolved))
-            lines.push_back(u"・" + Text(player.name) + u"：找不到播放程式「" + player.path + u"」。");
+        if (isFile(resolved))
+            continue;
+        if (pathExists(resolved))
+            say(player.name, named(player.path, resolved) + u"是一個資料夾，不是播放程式。");
+        else
+            say(player.name, u"找不到播放程式" + named(player.path, resolved) + u"。");
     }
     if (lines.empty())
         return Text();
     Text message = u"有些設定在觀眾的電腦上可能無法使用：";
     for (const Text& line : lines)
         message += u"\n" + line;
-    message += u"\n\n仍要儲存嗎？";
+    message += u"\n\n仍要儲存嗎？按「" + Text(backToEditingAnswer) + u"」可以繼續修改。";
     return message;
 }

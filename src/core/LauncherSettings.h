@@ -75,11 +75,23 @@ Text resolvedSettingsPath(TextView programFolder, TextView path, System system);
 bool namesOtherSystemsProgram(TextView programFolder, TextView path, System system);
 
 // What the editor tells a publisher before it saves settings that will not work where the medium
-// goes: a movie, cover or enabled player that names no existing file, and a movie or cover outside
-// the medium's folder (it will not be on the viewer's computer). A player given as a bare name is
-// looked up as it will be when started, and the lines say whether it was found. Empty when there
-// is nothing to say. Paths are given as the publisher typed them.
+// goes: a movie, cover or enabled player that names no existing file or names a folder, no movie
+// while a player is enabled, and a movie or cover outside the medium's folder (it will not be on
+// the viewer's computer), also through "..". A player given as a bare name is looked up as it will
+// be when started (on PATH), and a line says when it was not found. A player that is empty or
+// another system's program opens the movie with the system's own player and is not warned about.
+// Empty when there is nothing to say. Paths are named as the publisher typed them, with the full
+// path they were looked for at where that differs. The message ends by asking whether to save
+// anyway; its two answers are below.
 Text settingsWarnings(const LauncherSettings& edited, TextView programFolder, System system);
+
+// The answers to that question: save all the same, or go back to the editor.
+inline constexpr char16_t saveAnywayAnswer[] = u"儲存";
+inline constexpr char16_t backToEditingAnswer[] = u"返回";
+
+// What the editor says when a player is given by a bare name ("mpv"): that it is a command, looked
+// up on PATH when the player starts, and where this computer finds it, or that it does not.
+Text commandNote(TextView name);
 
 // A path as the editor shows it: relative to the program folder where it lies inside it, as it
 // is stored (see portableSettingsPath).

@@ -4,8 +4,11 @@
 #include "MessageBoxes.h"
 #include "QtText.h"
 
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QPointer>
 #include <QTimer>
+#include <QTranslator>
 #include <QWidget>
 
 #include <exception>
@@ -26,9 +29,45 @@ QString currentErrorMessage()
         return QStringLiteral("Unknown error");
     }
 }
+
+// The file Qt's translation was loaded from.
+QString& loadedTranslation()
+{
+    static QString file;
+    return file;
+}
 } // namespace
 
-LauncherApplication::LauncherApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+LauncherApplication::LauncherApplication(int& argc, char** argv) : QApplication(argc, argv)
+{
+    // Texts Qt takes from the locale (the kinds of file the file dialog names) follow the
+    // windows' language too.
+    QLocale::setDefault(
+        QLocale(QLocale::Chinese, QLocale::TraditionalChineseScript, QLocale::Taiwan));
+    auto* translator = new QTranslator(this);
+    for (const QString& folder : qtTranslationFolders()) {
+        const QString file = folder + u'/' + QLatin1StringView(qtTranslationFile);
+        if (translator->load(file)) {
+            installTranslator(translator);
+            loadedTranslation() = file;
+            break;
+        }
+    }
+}
+
+QStringList LauncherApplication::qtTranslationFolders()
+{
+    QStringList folders{applicationDirPath() + QStringLiteral("/translations"),
+                        QLibraryInfo::path(QLibraryInfo::TranslationsPath),
+                        QStringLiteral("/usr/share/qt6/translations")};
+    folders.removeDuplicates();
+    return folders;
+}
+
+QString LauncherApplication::qtTranslationLoaded()
+{
+    return loadedTranslation();
+}
 
 bool LauncherApplication::notify(QObject* receiver, QEvent* event)
 {

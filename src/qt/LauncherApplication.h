@@ -9,14 +9,28 @@
 // modal dialog) goes on. Handlers themselves catch nothing.
 //
 // Qt's own code is built without exception support, so an error must never travel through it:
-// each handler is entered through guard() (at its connection, at the creation of a window, at
-// a control's paint). notify() catches whatever might still escape, as a last line.
+// each handler is entered through guard() (at its connection) or guarded() (at the creation of a
+// window). notify() catches whatever might still escape, as a last line; an error raised while a
+// widget paints is reported once the paint has finished.
 class LauncherApplication : public QApplication
 {
     Q_OBJECT
 
 public:
+    // Also gives Qt's own texts (the file dialog's buttons and labels, the message boxes'
+    // buttons) in Traditional Chinese, the language of the launcher's windows, whatever the
+    // desktop's language: see qtTranslationFolders.
     LauncherApplication(int& argc, char** argv);
+
+    // Where Qt's Traditional Chinese translation (qtTranslationFile) is looked for, in order: the
+    // "translations" folder beside the executable, which the medium brings, then the folders of
+    // the system's Qt, so that a launcher built without the file still speaks Chinese where the
+    // system has it.
+    static QStringList qtTranslationFolders();
+    static constexpr char qtTranslationFile[] = "qtbase_zh_TW.qm";
+
+    // The file the translation was loaded from; empty when none was found.
+    static QString qtTranslationLoaded();
 
     bool notify(QObject* receiver, QEvent* event) override;
 

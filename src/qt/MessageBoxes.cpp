@@ -6,12 +6,19 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QWindow>
 
 namespace {
 MessageSink& sink()
 {
     static MessageSink current;
+    return current;
+}
+
+QuestionSink& questionSink()
+{
+    static QuestionSink current;
     return current;
 }
 
@@ -38,6 +45,18 @@ QWindow* ownerWindow()
     return owner ? owner->window()->windowHandle() : nullptr;
 }
 
+// A Wayland compositor places windows itself and cannot be told a screen position; it opens
+// the box over the window it belongs to, the editor while that is open, else the launcher.
+void belongToOwner(QMessageBox& box)
+{
+    if (!isWaylandPlatform())
+        return;
+    if (QWindow* owner = ownerWindow()) {
+        box.winId();
+        box.windowHandle()->setTransientParent(owner);
+    }
+}
+
 void show(MessageKind kind, const QString& text)
 {
     const QString caption = applicationTitle();
@@ -49,14 +68,7 @@ void show(MessageKind kind, const QString& text)
     // centre it on, and application-modal so the launcher waits until it is closed.
     QMessageBox box(kind == MessageKind::ErrorReport ? QMessageBox::Critical : QMessageBox::NoIcon,
                     caption, text, QMessageBox::Ok);
-    // A Wayland compositor places windows itself and cannot be told a screen position; it opens
-    // the box over the window it belongs to, the editor while that is open, else the launcher.
-    if (isWaylandPlatform()) {
-        if (QWindow* owner = ownerWindow()) {
-            box.winId();
-            box.windowHandle()->setTransientParent(owner);
-        }
-    }
+    belongToOwner(box);
     box.exec();
 }
 } // namespace
@@ -80,4 +92,26 @@ void showPlainMessage(const QString& text)
 void setMessageSink(MessageSink newSink)
 {
     sink() = std::move(newSink);
+}
+
+bool askQuestion(const QString& text, const QString& proceed, const QString& back)
+{
+    const QString caption = applicationTitle();
+    if (questionSink())
+        return questionSink()(caption, text);
+    QMessageBox box(QMessageBox::Question, caption, text);
+    QPushButton* proceedButton = box.addButton(proceed, QMessageBox::AcceptRole);
+    QPushButton* backButton = box.addButton(back, QMessageBox::RejectRole);
+    // Going back loses nothing and lets the publisher read the warning again: it is what Enter,
+    // Escape and the close box answer.
+    box.setDefaultButton(backButton);
+    box.setEscapeButton(backButton);
+    belongToOwner(box);
+    box.exec();
+    return box.clickedButton() == proceedButton;
+}
+
+void setQuestionSink(QuestionSink newSink)
+{
+    questionSink() = std::move(newSink);
 }

@@ -26,3 +26,13 @@ void showPlainMessage(const QString& text);
 // the user would have seen). An empty function restores the real boxes.
 using MessageSink = std::function<void(MessageKind kind, const QString& caption, const QString& text)>;
 void setMessageSink(MessageSink sink);
+
+// A question with two answers: a question icon, the application title as caption, `text`, and
+// two buttons, `proceed` (go on with what was asked) and `back` (leave it undone, the default and
+// what Escape and the close box answer). Returns true for `proceed`. Modal, centred on the screen.
+bool askQuestion(const QString& text, const QString& proceed, const QString& back);
+
+// While a sink is set, questions are handed to it instead of being shown, and its answer is taken
+// (true for `proceed`). An empty function restores the real boxes.
+using QuestionSink = std::function<bool(const QString& caption, const QString& text)>;
+void setQuestionSink(QuestionSink sink);

@@ -52,7 +52,7 @@ printf 'a movie' > "$folder/movie.avi"
 # announces it.
 openbox --sm-disable >/dev/null 2>&1 &
 pids+=($!)
-sleep 1
+wait_until 10 window_manager_runs
 
 HOME=$work/home XDG_RUNTIME_DIR=$work/runtime QT_QPA_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 \
     "$python" "$(dirname "$0")/atspi_check.py" "$work/launcher.log" "$title" "新片名 New Title" \

@@ -137,8 +137,9 @@ def run_checks(heard):
     check("no other picture is shown to the screen reader",
           [n.name for n in nodes if n.getRoleName() == "image"] == [title + " 封套"])
     buttons = {n.name: n for n in nodes if n.getRoleName() == "push button"}
-    check("six named push buttons", sorted(buttons) == sorted(
-        ["Cyberlink PowerDVD", "Global DivX Player", "Windows Media Player", "安裝系統套件", "INI 編輯器", "關閉"]))
+    check("seven named push buttons (%s)" % sorted(buttons), sorted(buttons) == sorted(
+        ["Cyberlink PowerDVD", "Global DivX Player", "Windows Media Player", "播放", "安裝系統套件",
+         "INI 編輯器", "關閉"]))
     wmp = states(buttons["Windows Media Player"])
     check("the disabled player is neither enabled nor focusable (%s)" % sorted(wmp),
           "enabled" not in wmp and "sensitive" not in wmp and "focusable" not in wmp)

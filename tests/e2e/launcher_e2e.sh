@@ -45,12 +45,18 @@ printf '%s' "$ini" > "$folder/Launcher.ini"
 printf 'a movie' > "$folder/My Movie.avi"
 
 screenshot() { import -window root "$1" 2>/dev/null; }
-window_of() { # window_of <pid>: the launcher window of that process
-    local id
-    for _ in $(seq 100); do
-        id=$(xdotool search --pid "$1" --name "Corvale DivX Launcher" 2>/dev/null | head -n 1)
-        [ -n "$id" ] && { echo "$id"; return 0; }
-        sleep 0.05
+# shows <png> <x> <y> <r,g,b>: the screen, shot now into that file, shows about that colour there
+shows() { screenshot "$1" && near "$(pixel "$1" "$2" "$3")" "$4" 20; }
+window_of() { # window_of <pid>: the launcher window of that process, waited for up to 5 s
+    wait_until 5 first_window_of "$1"
+}
+first_window_of() {
+    local pid id
+    # The process itself or its child: a traced launcher is the child of strace.
+    for pid in "$1" $(cat /proc/"$1"/task/*/children 2>/dev/null); do
+        # --all: a window with that name and of that process (xdotool joins with "or" otherwise)
+        id=$(xdotool search --all --pid "$pid" --name "Corvale DivX Launcher" 2>/dev/null | head -n 1)
+        [ -n "$id" ] && echo "$id" && return 0
     done
     return 1
 }
@@ -58,8 +64,44 @@ geometry() { # geometry <window>: "x y w h"
     eval "$(xdotool getwindowgeometry --shell "$1")"
     echo "$X $Y $WIDTH $HEIGHT"
 }
-wait_for() { for _ in $(seq 100); do [ -e "$1" ] && return 0; sleep 0.05; done; return 1; }
+at() { # at <window> <x> <y>: the window's top-left corner is there
+    local x y
+    read -r x y _ _ <<<"$(geometry "$1")"
+    [ "$x $y" = "$2 $3" ]
+}
+moved_from() { ! at "$@"; }
+no_window_named() { ! xdotool search --name "$1" >/dev/null 2>&1; }
+viewable() { xwininfo -id "$1" 2>/dev/null | grep -q IsViewable; }
+hidden() { ! viewable "$1"; }
+managed() { xprop -id "$1" WM_STATE 2>/dev/null | grep -q 'window state'; }
+has_keyboard() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]; }
+changed_ms_ago() { # changed_ms_ago <file> <ms>: the file was last changed at least that long ago
+    local changed
+    changed=$(stat -c %.6Y "$1") || return 1
+    [ "$(now_us)" -ge $((${changed//[!0-9]/} + $2 * 1000)) ]
+}
+# still <window>: the window shows the same pixels as at the last call for it
+still() {
+    import -window "$1" "$work/still-now.png" 2>/dev/null || return 1
+    if [ -e "$work/still-$1.png" ] &&
+        [ "$(compare -metric AE "$work/still-now.png" "$work/still-$1.png" null: 2>&1)" = 0 ]; then
+        return 0
+    fi
+    mv "$work/still-now.png" "$work/still-$1.png"
+    return 1
+}
+# The editor's face, at its bottom-left corner, where the launcher below is orange: it shows once
+# the editor has painted.
+editor_shows() { shows "$1" $((ex + 5)) $((ey + 540)) 239,239,239; }
 click_at() { xdotool mousemove "$1" "$2" click 1; }
+# pointer_drags <window> <x> <y>: with no button held, the pointer goes elsewhere (a place of its
+# own on each call), and the window has left x, y
+nudges=0
+pointer_drags() {
+    nudges=$((nudges + 1))
+    xdotool mousemove $((560 + nudges % 2 * 60)) $((420 + nudges % 3 * 40))
+    moved_from "$@"
+}
 runs=0
 mkdir -p "$work/home"
 touch "$work/before"
@@ -80,21 +122,20 @@ start_launcher() {
 # --- Without a window manager ------------------------------------------------------------
 start_launcher
 check "the window appears" test -n "$window"
-sleep 0.5
-check "the window is at 200, 130 and 582 x 496" test "$(geometry "$window")" = "200 130 582 496"
+check "the window is at 200, 130" wait_until 5 at "$window" 200 130
+check "... and 582 x 496" test "$(geometry "$window")" = "200 130 582 496"
 
-screenshot "$work/first.png"
+# The cover is the last thing painted: once it shows, the whole window is there.
+check "the cover shows its colours" \
+    wait_until 5 shows "$work/first.png" $((200 + 170)) $((130 + 210)) "220,40,40"
 root_colour=$(pixel "$work/first.png" 5 5)
 check "the green bottom-left corner is a hole" near "$(pixel "$work/first.png" 201 624)" "$root_colour" 0
 check "the green bottom-right corner is a hole" near "$(pixel "$work/first.png" 778 624)" "$root_colour" 0
 check "the two columns beyond the skin are holes" near "$(pixel "$work/first.png" 781 140)" "$root_colour" 0
 check "the skin is shown" bash -c "! [ '$(pixel "$work/first.png" 500 140)' = '$root_colour' ]"
-check "the cover shows its colours" near "$(pixel "$work/first.png" $((200 + 170)) $((130 + 210)))" "220,40,40" 20
-convert "$work/first.png" -crop 393x38+327+556 +repage "$work/strip1.png"
-sleep 1.2
-screenshot "$work/second.png"
-convert "$work/second.png" -crop 393x38+327+556 +repage "$work/strip2.png"
-check "the title strip scrolls" bash -c "! cmp -s <(convert '$work/strip1.png' rgb:-) <(convert '$work/strip2.png' rgb:-)"
+strip() { convert "$1" -crop 393x38+327+556 +repage rgb:-; } # strip <png>: the title strip's pixels
+strip_moved() { screenshot "$work/second.png" && ! cmp -s <(strip "$work/first.png") <(strip "$work/second.png"); }
+check "the title strip scrolls" wait_until 5 strip_moved
 convert "$work/first.png" -crop 582x496+200+130 +repage "$artefacts/e2e-launcher.png"
 
 # Player buttons and the system pack.
@@ -102,7 +143,7 @@ for entry in "powerdvd 80" "gdivx 128" "wmp 176"; do
     set -- $entry
     rm -f "$folder/$1.sh.out"
     click_at $((200 + 454)) $((130 + $2))
-    check "the $1 button starts its player" wait_for "$folder/$1.sh.out"
+    check "the $1 button starts its player" wait_until 5 test -e "$folder/$1.sh.out"
 done
 check "WMP got the movie path as one argument" \
     test "$(sed -n 2,3p "$folder/wmp.sh.out" | tr '\n' '|')" = "1|My Movie.avi|"
@@ -111,69 +152,128 @@ check "PowerDVD got the list file" test "$(sed -n 3p "$folder/powerdvd.sh.out")"
 check "the list file holds the movie" test "$(cat "$work/runtime/Divx.m3u")" = "$folder/My Movie.avi"
 rm -f "$folder/System_Pack/systempack.exe.out"
 click_at $((200 + 454)) $((130 + 314))
-check "the system pack button runs its setup" wait_for "$folder/System_Pack/systempack.exe.out"
+check "the system pack button runs its setup" wait_until 5 test -e "$folder/System_Pack/systempack.exe.out"
 check "the setup gets no argument" test "$(sed -n 2p "$folder/System_Pack/systempack.exe.out")" = "0"
 
-# A double click, a habit from desktop icons, starts one player.
-sleep 1.1
+# A double click, a habit from desktop icons, starts one player. It comes more than a second after
+# WMP's last start, which would otherwise take its first click for the second of a pair.
+wait_until 5 changed_ms_ago "$folder/wmp.sh.out" 1100
 rm -f "$folder/wmp.sh.out" "$folder/wmp.sh.starts"
 xdotool mousemove $((200 + 454)) $((130 + 176)) click --repeat 2 --delay 120 1
-wait_for "$folder/wmp.sh.out"
-sleep 1
-check "a double click starts one player" test "$(wc -l < "$folder/wmp.sh.starts")" = 1
+check "a double click starts the player" wait_until 5 test -e "$folder/wmp.sh.out"
+started_again() { [ "$(wc -l < "$folder/wmp.sh.starts")" -gt 1 ]; }
+check "... once" not_within 1.5 started_again
 
 # The editor: open, save without change, compare the bytes written.
 click_at $((200 + 454)) $((130 + 366))
 editor=$(window_named "INI 編輯器")
 check "the editor opens" test -n "$editor"
-sleep 0.5
+check "the editor is at 365, 109" wait_until 5 at "$editor" 365 109
 read -r ex ey _ _ <<<"$(geometry "$editor")"
-check "the editor is at 365, 109" test "$ex $ey" = "365 109"
-screenshot "$work/editor.png"
+check "the editor paints" wait_until 5 editor_shows "$work/editor.png"
 convert "$work/editor.png" -crop 445x547+365+109 +repage "$artefacts/e2e-editor.png"
 click_at $((ex + 176 + 64)) $((ey + 511 + 12))
-sleep 0.5
+# Saving closes the editor once the file is written.
+check "the editor closes after saving" wait_until 5 no_window_named "INI 編輯器"
 expected=$'[Frame]\r\nFrameName=End to end 測試片名 with a long title\r\nMoviePath=My Movie.avi\r\nCoverPic=cover.jpg\r\n[Player]\r\nPowerDVD=1\r\nPowerDVD_Path=./powerdvd.sh\r\nGDivX=1\r\nGDivX_Path=./gdivx.sh\r\nWMP=1\r\nWMP_Path=./wmp.sh\r\n'
 check "saving writes the expected bytes" cmp -s "$folder/Launcher.ini" <(printf '%s' "$expected")
-check "the editor closes after saving" bash -c "! xdotool search --name 'INI 編輯器' >/dev/null 2>&1"
 
 # Browsing for a player, through the real file dialog: it opens in the program folder (a name
 # typed alone is found there), and the program is stored as picked, no extension added.
 open_editor() {
     click_at $((200 + 454)) $((130 + 366))
     editor=$(window_named "INI 編輯器")
-    sleep 0.5
+    wait_until 5 editor_shows "$work/editor.png"
+}
+visible_windows() { xdotool search --onlyvisible --name '' 2>/dev/null | sort; }
+new_window() { # new_window: prints the first visible window that was not in $known
+    local id
+    id=$(comm -13 <(echo "$known") <(visible_windows) | head -n 1)
+    [ -n "$id" ] && echo "$id"
 }
 open_editor
-known=$(xdotool search --onlyvisible --name '' 2>/dev/null | sort)
+known=$(visible_windows)
 click_at $((ex + 406 + 16)) $((ey + 364 + 11))
-dialog=""
-for _ in $(seq 100); do
-    dialog=$(comm -13 <(echo "$known") <(xdotool search --onlyvisible --name '' 2>/dev/null | sort) | head -n 1)
-    [ -n "$dialog" ] && break
-    sleep 0.05
-done
+dialog=$(wait_until 5 new_window)
 check "the PowerDVD browse button opens a file dialog" test -n "$dialog"
-sleep 1
+check "the file dialog takes the keyboard" wait_until 5 has_keyboard "$dialog"
+# Its list of files is filled in the background: the picture is taken once it stands still.
+wait_until --every 0.2 5 still "$dialog"
 screenshot "$work/dialog.png"
 convert "$work/dialog.png" -crop 1024x768+0+0 +repage "$artefacts/e2e-browse.png"
 xdotool type --delay 20 "gdivx.sh"
 xdotool key Return
-sleep 0.5
+check "the file dialog closes on Enter" wait_until 5 hidden "$dialog"
 click_at $((ex + 176 + 64)) $((ey + 511 + 12))
-sleep 0.5
 check "the program picked is stored as it is, relative to the medium" \
-    grep -q $'^PowerDVD_Path=./gdivx.sh\r$' "$folder/Launcher.ini"
-check "the editor closes after saving the browsed path" bash -c "! xdotool search --name 'INI 編輯器' >/dev/null 2>&1"
+    wait_until 5 grep -q $'^PowerDVD_Path=./gdivx.sh\r$' "$folder/Launcher.ini"
+check "the editor closes after saving the browsed path" wait_until 5 no_window_named "INI 編輯器"
 
 # Dragging the skin moves the window, with nothing but the launcher itself.
 xdotool mousemove 500 150 mousedown 1 mousemove 540 170 mousemove 600 200 mouseup 1
-sleep 0.3
-check "dragging without a window manager moves the window" \
-    test "$(geometry "$window")" = "300 180 582 496"
+check "dragging without a window manager moves the window" wait_until 5 at "$window" 300 180
 xdotool mousemove 500 200 mousedown 3 mousemove 560 260 mouseup 3
+check "a right-button drag does not move it" not_within 1 moved_from "$window" 300 180
+# A press and release in the same instant, as a touchpad's tap gives, moves nothing, and the window
+# does not follow the pointer afterwards.
+xdotool mousemove 500 200 mousedown 1 mouseup 1
+check "a click on the skin leaves the window where it was" not_within 1.5 pointer_drags "$window" 300 180
+
+# --- The ▶ of the bottom bar ------------------------------------------------------------
+# A click on it plays with the first enabled player (PowerDVD, whose program the editor set to
+# gdivx.sh above), as that button does; a press on it that moves drags the window and plays
+# nothing. The window is left where it was.
+read -r px py _ _ <<<"$(geometry "$window")"
+sleep 1.1 # past the double-click guard of PowerDVD's last start
+rm -f "$folder/gdivx.sh.out"
+click_at $((px + 44)) $((py + 466))
+check "a click on the ▶ starts the first enabled player" wait_for "$folder/gdivx.sh.out"
+check "... with the list file, as PowerDVD's button does" \
+    test "$(sed -n 3p "$folder/gdivx.sh.out")" = "$work/runtime/Divx.m3u"
+sleep 1.1
+rm -f "$folder/gdivx.sh.out"
+play_drag() { # play_drag <dx> <dy>: presses on the ▶ where the window is, moves by dx, dy, releases
+    local x y
+    read -r x y _ _ <<<"$(geometry "$window")"
+    xdotool mousemove $((x + 44)) $((y + 466)) mousedown 1 \
+        mousemove $((x + 44 + $1 / 4)) $((y + 466 + $2 / 4)) mousemove $((x + 44 + $1)) $((y + 466 + $2)) \
+        mouseup 1
+    sleep 0.3
+}
+play_drag 60 -30
+check "a press on the ▶ that moves drags the window" \
+    test "$(geometry "$window")" = "$((px + 60)) $((py - 30)) 582 496"
+play_drag -60 30
+check "... back again" test "$(geometry "$window")" = "$px $py 582 496"
+sleep 0.5
+check "... and plays nothing" test ! -e "$folder/gdivx.sh.out"
+
+# --- The editor asks before saving settings that will not work ------------------------------
+# A movie that is not there: "儲存" asks first (the question is kept as a picture), Escape answers
+# "返回", which writes nothing and leaves the editor open as it was.
+click_at $((300 + 454)) $((180 + 366))
+check "the editor opens again" test -n "$(window_named "INI 編輯器")"
+sleep 0.5
+xdotool mousemove $((365 + 200)) $((109 + 185)) click --repeat 3 1
+xdotool type --delay 20 "none.avi"
+cp "$folder/Launcher.ini" "$work/before-question.ini"
+click_at $((365 + 176 + 64)) $((109 + 511 + 12))
+question=""
+for _ in $(seq 100); do
+    question=$(xdotool search --name '^Launcher$' 2>/dev/null | head -n 1)
+    [ -n "$question" ] && break
+    sleep 0.05
+done
+check "saving a movie that is not there asks first" test -n "$question"
+sleep 0.5
+screenshot "$work/question.png"
+convert "$work/question.png" -crop 1024x768+0+0 +repage "$artefacts/e2e-question.png"
+xdotool key Escape
+sleep 0.5
+check "... going back writes nothing" cmp -s "$folder/Launcher.ini" "$work/before-question.ini"
+check "... and leaves the editor open" test -n "$(window_named "INI 編輯器" 10)"
+click_at $((365 + 312 + 64)) $((109 + 511 + 12)) # 放棄
 sleep 0.3
-check "a right-button drag does not move it" test "$(geometry "$window")" = "300 180 582 496"
 
 # Closing.
 click_at $((300 + 560)) $((180 + 24))
@@ -206,36 +306,90 @@ cp -r "$demo/." "$work/demo/"
 cp "$launcher_exe" "$work/demo/Launcher"
 cp "$(dirname "$launcher_exe")/wqy-microhei.ttc" "$work/demo/"
 start_launcher "$work/demo"
-sleep 1
-screenshot "$work/demo.png"
+# The demo's cover fills its square (301 x 319 at 19, 54) pixel for pixel.
+check "the demo's cover shows" wait_until 5 shows "$work/demo.png" \
+    $((200 + 19 + 150)) $((130 + 54 + 160)) "$(pixel "$demo/cover.jpg" 150 160)"
 convert "$work/demo.png" -crop 582x496+200+130 +repage "$artefacts/demo-launcher.png"
 click_at $((200 + 454)) $((130 + 366))
 demo_editor=$(window_named "INI 編輯器")
+demo_editor_shot() {
+    [ -n "$demo_editor" ] && wait_until 5 editor_shows "$work/demo-editor.png" &&
+        convert "$work/demo-editor.png" -crop 445x547+365+109 +repage "$artefacts/demo-editor.png"
+}
+check "the demo's pictures are taken" demo_editor_shot
 sleep 1
 screenshot "$work/demo-editor.png"
 check "the demo's pictures are taken" bash -c "[ -n '$demo_editor' ] &&
     convert '$work/demo-editor.png' -crop 445x547+365+109 +repage '$artefacts/demo-editor.png'"
+
+# --- The demo's movie ---------------------------------------------------------------------
+# The demo leaves its players to the system: its buttons open the movie it ships with the desktop's
+# player for it, here one that records what it was asked to open.
+click_at $((365 + 312 + 64)) $((109 + 511 + 12)) # 放棄: the editor closes
+mkdir -p "$work/home/.local/share/applications" "$work/home/.config"
+printf '%s\n' "$recorder" > "$work/desktop-player.sh"
+chmod +x "$work/desktop-player.sh"
+printf '[Desktop Entry]\nType=Application\nName=Recorder\nExec=%s %%f\nMimeType=video/x-msvideo;\n' \
+    "$work/desktop-player.sh" > "$work/home/.local/share/applications/recorder.desktop"
+printf '[Default Applications]\nvideo/x-msvideo=recorder.desktop\n' > "$work/home/.config/mimeapps.list"
+sleep 0.5
+click_at $((200 + 454)) $((130 + 128))
+check "the demo ships a movie" test -s "$work/demo/movie.avi"
+check "the demo's Global DivX button opens it with the desktop's player" \
+    wait_for "$work/desktop-player.sh.out"
+check "... which is given the movie" \
+    test "$(sed -n 3p "$work/desktop-player.sh.out" 2>/dev/null)" = "$work/demo/movie.avi"
 kill "$launcher_pid" 2>/dev/null
 wait "$launcher_pid" 2>/dev/null
 
 # --- With a window manager ---------------------------------------------------------------
 openbox --sm-disable >/dev/null 2>&1 &
 pids+=($!)
-sleep 1
+check "openbox takes the display" wait_until 10 window_manager_runs
 start_launcher
-sleep 0.5
+check "openbox manages the launcher window" wait_until 5 managed "$window"
 read -r wx wy _ _ <<<"$(geometry "$window")"
+# follows <window> <x> <y> <pointer x> <pointer y>: the window is at x, y; until it is, the
+# pointer is nudged to its place again (the window manager takes the move a moment after the
+# press, and a motion before that is not its).
+follows() {
+    at "$1" "$2" "$3" && return 0
+    xdotool mousemove $(($4 + 1)) "$5" mousemove "$4" "$5"
+    return 1
+}
 xdotool mousemove $((wx + 300)) $((wy + 20)) mousedown 1
-sleep 0.2
-xdotool mousemove $((wx + 330)) $((wy + 40))
-sleep 0.1
+wait_until 5 follows "$window" $((wx + 30)) $((wy + 20)) $((wx + 330)) $((wy + 40))
 xdotool mousemove $((wx + 380)) $((wy + 70))
-sleep 0.2
+wait_until 5 at "$window" $((wx + 80)) $((wy + 50))
 xdotool mouseup 1
-sleep 0.3
 read -r nx ny _ _ <<<"$(geometry "$window")"
 check "dragging with a window manager moves the window ($wx,$wy -> $nx,$ny)" \
     test "$((nx - wx)) $((ny - wy))" = "80 50"
+xdotool mousemove $((wx + 200)) $((wy + 300))
+check "... and the window stays when the button is up" not_within 1 moved_from "$window" "$nx" "$ny"
+# A click that ends before the window manager takes the move (a touchpad's tap): the move the
+# launcher asked for must end with it, or the window follows the pointer with no button held.
+xdotool mousemove $((nx + 300)) $((ny + 20)) mousedown 1 mouseup 1
+check "a click on the skin leaves the window where it was, with a window manager" \
+    not_within 1.5 pointer_drags "$window" "$nx" "$ny"
+
+# --- The ▶ with a window manager -------------------------------------------------------
+# Its drag is handed to the window manager once the pointer has moved, so the window follows the
+# pointer from there on.
+rm -f "$folder"/*.sh.out
+xdotool mousemove $((nx + 44)) $((ny + 466)) mousedown 1
+sleep 0.2
+xdotool mousemove $((nx + 64)) $((ny + 476))
+sleep 0.2
+xdotool mousemove $((nx + 104)) $((ny + 496))
+sleep 0.2
+xdotool mouseup 1
+sleep 0.3
+read -r mx my _ _ <<<"$(geometry "$window")"
+check "a press on the ▶ that moves drags the window with a window manager ($nx,$ny -> $mx,$my)" \
+    test "$((mx - nx)) $((my - ny))" = "40 20"
+sleep 0.5
+check "... and plays nothing" bash -c "! ls '$folder'/*.sh.out >/dev/null 2>&1"
 kill "$launcher_pid" 2>/dev/null
 
 finish

@@ -65,14 +65,10 @@ start_weston() {
         --width=1024 --height=768 "$@" >"$artefacts/wayland-weston-$sockets.log" 2>&1 &
     weston_pid=$!
     pids+=("$weston_pid")
-    for _ in $(seq 200); do [ -S "$XDG_RUNTIME_DIR/$socket" ] && break; sleep 0.05; done
-    for _ in $(seq 100); do
-        shoot "$work/desktop.png" && [ "$(pixel "$work/desktop.png" 2 2)" = "32,64,96" ] &&
-            return 0
-        sleep 0.1
-    done
-    return 1
+    wait_until 10 test -S "$XDG_RUNTIME_DIR/$socket" &&
+        wait_until --every 0.1 10 desktop_drawn
 }
+desktop_drawn() { shoot "$work/desktop.png" && [ "$(pixel "$work/desktop.png" 2 2)" = "32,64,96" ]; }
 stop() { kill "$1" 2>/dev/null; wait "$1" 2>/dev/null; }
 
 shoot() { # shoot <png>: what the compositor shows
@@ -90,12 +86,28 @@ window_box() { # window_box <png>: "x y w h" of what is not desktop, nothing whe
     read -r x y w h <<<"${box//+/}"
     [ "$w" -gt 1 ] 2>/dev/null && echo "$((x - 1)) $((y - 1)) $w $h"
 }
-wait_window() { # wait_window <png>: waits until a window shows; its box
-    local box
-    for _ in $(seq 100); do
-        shoot "$1" && box=$(window_box "$1") && [ -n "$box" ] && { sleep 0.5; shoot "$1"; window_box "$1"; return 0; }
-        sleep 0.1
-    done
+some_window() { shoot "$1" && [ -n "$(window_box "$1")" ]; } # some_window <png>: a window shows
+window_shown() { # window_shown <png>: the launcher window shows, its cover painted (it comes last)
+    local box x y
+    shoot "$1" && box=$(window_box "$1") && [ -n "$box" ] || return 1
+    read -r x y _ _ <<<"$box"
+    near "$(pixel "$1" $((x + 60)) $((y + 340)))" "220,40,40" 20
+}
+wait_window() { # wait_window <png>: waits until the launcher window shows whole; prints its box
+    wait_until --every 0.1 10 window_shown "$1"
+    window_box "$1"
+}
+window_at() { # window_at <png> <x> <y>: the launcher window shows whole at x, y
+    window_shown "$1" && [ "$(window_box "$1" | cut -d' ' -f1,2)" = "$2 $3" ]
+}
+moved_from() { ! window_at "$@"; }
+# still <png>: the screen shows the same as at the last call
+still() {
+    shoot "$1" || return 1
+    if [ -e "$work/still.png" ] && [ "$(compare -metric AE "$1" "$work/still.png" null: 2>&1)" = 0 ]; then
+        return 0
+    fi
+    cp "$1" "$work/still.png"
     return 1
 }
 # same_pixels <png> <x> <y> <expected png> <ex> <ey> <w> <h>: the two areas are equal, pixel for pixel
@@ -162,58 +174,51 @@ fi
 output=$(xwininfo -root -children | awk '/"Weston Compositor/ { print $1; exit }')
 [ -n "$output" ] && xdotool windowfocus "$output"
 start_launcher QT_QPA_PLATFORM=wayland WAYLAND_DEBUG=client
-box=$(wait_window "$work/x11.png")
+log=$artefacts/wayland-launcher-$runs.log
+toplevels() { grep -c 'xdg_surface@[0-9]*\.get_toplevel' "$log"; }
+parented() { grep -c 'xdg_toplevel@[0-9]*\.set_parent(xdg_toplevel@' "$log"; }
+closed() { grep -c 'xdg_toplevel@[0-9]*\.destroy()' "$log"; }
+moves() { grep -c 'xdg_toplevel@[0-9]*\.move(' "$log"; }
+at_least() { [ "$($1)" -ge "$2" ]; } # at_least <function> <count>
+wait_count() { wait_until 5 at_least "$@"; } # wait_count <function> <count>
+
+wait_until --every 0.1 10 some_window "$work/x11.png"
+box=$(window_box "$work/x11.png")
 check "the window appears on the compositor with a seat" test -n "$box"
 read -r wx wy _ _ <<<"${box:-0 0 0 0}"
 # The pointer rests on the cover, inside the window, so that its picture does not widen the box.
-rest() { xdotool mousemove $((wx + 170)) $((wy + 210)); sleep 0.3; }
+rest() { xdotool mousemove $((wx + 170)) $((wy + 210)); }
 rest
 box=$(wait_window "$work/x11.png")
 read -r wx wy _ _ <<<"${box:-0 0 0 0}"
 
-drag() { # drag <x> <y> <dx> <dy>
+drag() { # drag <x> <y> <dx> <dy>: a press there, the pointer moved by dx, dy in two steps, release
+    local before
+    before=$(moves)
     xdotool mousemove "$1" "$2" mousedown 1
-    sleep 0.2
-    xdotool mousemove $(($1 + $3 / 2)) $(($2 + $4 / 2))
-    sleep 0.1
-    xdotool mousemove $(($1 + $3)) $(($2 + $4))
-    sleep 0.2
-    xdotool mouseup 1
-    sleep 0.3
+    # The compositor moves the window once the launcher asks it to; a press that is not the
+    # launcher's asks nothing, and the wait runs out.
+    wait_until 2 at_least moves $((before + 1))
+    xdotool mousemove $(($1 + $3 / 2)) $(($2 + $4 / 2)) mousemove $(($1 + $3)) $(($2 + $4)) mouseup 1
 }
 drag $((wx + 300)) $((wy + 4)) 80 50
 wx=$((wx + 80)) wy=$((wy + 50))
 rest
-shoot "$work/x11.png"
+check "dragging the skin moves the window by the mouse's way" wait_until 5 window_at "$work/x11.png" "$wx" "$wy"
 box=$(window_box "$work/x11.png")
-check "dragging the skin moves the window by the mouse's way (now ${box% * *})" \
-    test "${box% * *}" = "$wx $wy"
 read -r wx wy _ _ <<<"${box:-0 0 0 0}"
 
 # A press in a corner hole is not the launcher's: dragging from there moves nothing.
 drag $((wx + 2)) $((wy + 494)) 60 -40
 rest
-shoot "$work/x11.png"
-box=$(window_box "$work/x11.png")
-check "a press in a corner hole goes to the desktop below: the window stays (at ${box% * *})" \
-    test "${box% * *}" = "$wx $wy"
+check "a press in a corner hole goes to the desktop below: the window stays" \
+    not_within 1 moved_from "$work/x11.png" "$wx" "$wy"
 
 # The title moves.
-convert "$work/x11.png" -crop 393x38+$((wx + 127))+$((wy + 426)) +repage "$work/strip1.png"
-sleep 1.2
-shoot "$work/x11.png"
-convert "$work/x11.png" -crop 393x38+$((wx + 127))+$((wy + 426)) +repage "$work/strip2.png"
-check "the title strip scrolls" bash -c "! cmp -s <(convert '$work/strip1.png' rgb:-) <(convert '$work/strip2.png' rgb:-)"
-
-log=$artefacts/wayland-launcher-$runs.log
-toplevels() { grep -c 'xdg_surface@[0-9]*\.get_toplevel' "$log"; }
-parented() { grep -c 'xdg_toplevel@[0-9]*\.set_parent(xdg_toplevel@' "$log"; }
-wait_count() { # wait_count <function> <count>
-    for _ in $(seq 100); do [ "$($1)" -ge "$2" ] && return 0; sleep 0.05; done
-    return 1
-}
-
-closed() { grep -c 'xdg_toplevel@[0-9]*\.destroy()' "$log"; }
+strip() { convert "$1" -crop 393x38+$((wx + 127))+$((wy + 426)) +repage rgb:-; }
+cp "$work/x11.png" "$work/strip.png"
+strip_moved() { shoot "$work/x11.png" && ! cmp -s <(strip "$work/strip.png") <(strip "$work/x11.png"); }
+check "the title strip scrolls" wait_until 5 strip_moved
 
 # The editor opens over the launcher; from the cover path, where it starts, six tabs lead to the
 # save button, which Enter presses.
@@ -223,22 +228,27 @@ check "the editor belongs to the launcher window" wait_count parented 1
 # Its title bar is drawn by the client (the compositor draws none): the window's geometry holds
 # it above the 445 x 547 form.
 check "the editor has a title bar" grep -q -E 'set_window_geometry\(0, 0, 4[5-9][0-9], (5[5-9][0-9]|6[0-9][0-9])\)' "$log"
-sleep 0.5
-shoot "$work/editor.png"
+# Once the screen stands still the editor has painted, and has the keyboard.
+wait_until --every 0.2 5 still "$work/editor.png"
 convert "$work/editor.png" "$artefacts/wayland-editor.png"
 xdotool key Tab Tab Tab Tab Tab Tab Return
-check "the editor saves and closes" wait_count closed 1
+# These settings have no movie and a player that is not there: the editor asks before it saves,
+# over itself; Tab leads from "返回" to "儲存".
+check "the editor asks before saving settings that will not work" wait_count toplevels 3
+check "the question belongs to the editor" wait_count parented 2
+wait_until --every 0.2 5 still "$work/question.png"
+xdotool key Tab Return
+check "the editor saves and closes" wait_count closed 2
 check "what it saved is every key" grep -q '^GDivX_Path=' "$folder/Launcher.ini"
 
 # A player that cannot be started: its message box opens over the launcher.
 xdotool mousemove $((wx + 454)) $((wy + 176)) click 1
-check "a failed launch opens a message box" wait_count toplevels 3
-check "the message box belongs to the launcher window" wait_count parented 2
-sleep 0.5
-shoot "$work/message.png"
+check "a failed launch opens a message box" wait_count toplevels 4
+check "the message box belongs to the launcher window" wait_count parented 3
+wait_until --every 0.2 5 still "$work/message.png"
 convert "$work/message.png" "$artefacts/wayland-message.png"
 xdotool key Return
-check "Enter closes it" wait_count closed 2
+check "Enter closes it" wait_count closed 3
 
 # Closing.
 xdotool mousemove $((wx + 560)) $((wy + 24)) click 1

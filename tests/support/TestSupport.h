@@ -25,8 +25,12 @@ inline char* toString(const Text& text)
 } // namespace QTest
 
 // As root, file permissions stop nothing, so the tests that expect a refused write could not
-// fail the way a user's would. A test run by root carries on as an ordinary user, with a home and
-// a private runtime folder of its own.
+// fail the way a user's would. A test run by root carries on as an ordinary user.
+//
+// Every test gets a folder of its own in TMPDIR (or /tmp), which is its home, holds its private
+// runtime folder and is its TMPDIR, so whatever it makes lies there; the folder is removed when
+// the test ends, also when it crashes or is stopped. (A parent process waits for the test, removes
+// the folder and ends as the test did.)
 void becomeOrdinaryUser();
 
 // The bytes of a fixture of tests/data (compiled into the test, so it reads them whatever user
@@ -73,6 +77,21 @@ public:
     QStringList firstLines() const;
 };
 
+// Answers the questions the program asks (save settings that have warnings?) instead of a user,
+// with `answer`, and keeps the texts asked, while it lives. Outside of one, every test program
+// answers "go on" (as the program did before it asked), so that a question no test expects never
+// waits for a user.
+class QuestionRecorder
+{
+public:
+    QuestionRecorder();
+    ~QuestionRecorder();
+
+    bool answer = true;
+    QStringList asked;
+};
+void answerQuestionsByDefault();
+
 #define LAUNCHER_TEST_MAIN(TestClass)                                                              \
     int main(int argc, char** argv)                                                                \
     {                                                                                              \
@@ -80,6 +99,7 @@ public:
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))                                        \
             qputenv("QT_QPA_PLATFORM", "offscreen");                                               \
         LauncherApplication app(argc, argv);                                                       \
+        answerQuestionsByDefault();                                                                \
         TestClass test;                                                                            \
         return QTest::qExec(&test, argc, argv);                                                    \
     }

@@ -2,12 +2,14 @@
 // killed half-way: it starts clean (no threads, no locks held by a parent) as an editor would.
 //
 //   ini_saver key <file> <key> <rounds>     writes <key>=1, 2, ... <rounds> into [Player]
-//   ini_saver settings <file> <variant>     saves the nine keys of variant "old" or "new" again and
-//                                           again, until it is killed
+//   ini_saver settings <file>               saves the nine keys of an old and a new variant in turn,
+//                                           again and again, until it is killed; after each save,
+//                                           writes a line to its standard output
 
 #include "IniFile.h"
 #include "LauncherSettings.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -21,21 +23,22 @@ int main(int argc, char** argv)
             TIniFile(path).WriteString(u"Player", key, decimalText(i));
         return 0;
     }
-    if (argc == 4 && std::string(argv[1]) == "settings") {
+    if (argc == 3 && std::string(argv[1]) == "settings") {
         const Text path = textFromUtf8(argv[2]);
-        LauncherSettings settings;
-        if (std::string(argv[3]) == "new") {
-            settings.frameName = u"New title";
-            settings.moviePath = u"new.avi";
-            settings.wmp = false;
-            settings.wmpPath = u"new-player";
-        } else {
-            settings.frameName = u"Old title";
-            settings.moviePath = u"old.avi";
-            settings.wmpPath = u"old-player";
+        LauncherSettings old;
+        old.frameName = u"Old title";
+        old.moviePath = u"old.avi";
+        old.wmpPath = u"old-player";
+        LauncherSettings edited = old;
+        edited.frameName = u"New title";
+        edited.moviePath = u"new.avi";
+        edited.wmp = false;
+        edited.wmpPath = u"new-player";
+        for (unsigned long i = 0;; ++i) {
+            writeLauncherSettings(path, i % 2 ? old : edited, System::Linux);
+            std::printf("%lu\n", i);
+            std::fflush(stdout);
         }
-        for (;;)
-            writeLauncherSettings(path, settings, System::Linux);
     }
     return 2;
 }

@@ -1,6 +1,6 @@
-// Draws every picture the launcher ships with, from code, and writes them into a folder
-// (assets/ of the source tree). The output is the same on every run, so the committed files
-// can be checked against a fresh run.
+// Draws every picture the launcher ships with, and the demo's cover and movie, from code, and
+// writes them into folders (assets/ and demo/ of the source tree). The output is the same on every
+// run, so the committed files can be checked against a fresh run.
 //
 //   make_assets <assets folder> <demo folder>
 
@@ -16,6 +16,7 @@
 #include <QRadialGradient>
 #include <QtEndian>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <vector>
@@ -390,6 +391,165 @@ QImage drawDemoCover()
     return image;
 }
 
+// One frame of the demo movie: the cover's night sky, a shooting star crossing it, and the title
+// fading in; `time` runs from 0 to 1 over the movie.
+QImage drawDemoFrame(double time)
+{
+    constexpr int width = 320, height = 240;
+    QImage image(width, height, QImage::Format_RGB32);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient sky(0, 0, 0, height);
+    sky.setColorAt(0, QColor(8, 10, 40));
+    sky.setColorAt(0.6, QColor(46, 30, 96));
+    sky.setColorAt(1, QColor(210, 96, 40));
+    p.fillRect(image.rect(), sky);
+    quint32 state = 11;
+    const auto next = [&state](int range) {
+        state = state * 1664525u + 1013904223u;
+        return int((state >> 8) % quint32(range));
+    };
+    p.setPen(Qt::NoPen);
+    for (int i = 0; i < 60; ++i) {
+        const int shade = 150 + next(105);
+        p.setBrush(QColor(shade, shade, 255));
+        p.drawEllipse(QPointF(next(width), next(150)), 1.0, 1.0);
+    }
+    // The moon rises a little.
+    p.setBrush(QColor(255, 236, 200));
+    p.drawEllipse(QPointF(236, 70 - 20 * time), 22, 22);
+    // The shooting star and its tail.
+    const QPointF head(30 + 260 * time, 30 + 60 * time);
+    QLinearGradient tail(head - QPointF(60, 14), head);
+    tail.setColorAt(0, QColor(255, 255, 255, 0));
+    tail.setColorAt(1, QColor(255, 255, 255, 230));
+    p.setPen(QPen(QBrush(tail), 3, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(head - QPointF(60, 14), head);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(18, 12, 30));
+    QPainterPath hills;
+    hills.moveTo(0, height);
+    hills.lineTo(0, 190);
+    hills.cubicTo(64, 160, 117, 210, 181, 186);
+    hills.cubicTo(234, 166, 277, 182, 320, 174);
+    hills.lineTo(width, height);
+    hills.closeSubpath();
+    p.drawPath(hills);
+    p.setPen(QColor(255, 232, 190, int(255 * std::min(1.0, time * 2))));
+    p.setFont(uiFont(28));
+    p.drawText(QRect(0, 84, width, 44), Qt::AlignCenter, QStringLiteral("星際旅程"));
+    p.setFont(uiFont(11, false));
+    p.drawText(QRect(0, 126, width, 24), Qt::AlignCenter, QStringLiteral("DEMO · 示範影片"));
+    return image;
+}
+
+// The demo movie: a few seconds of Motion JPEG in an AVI file, which the common players open.
+// Each frame is a JPEG picture in a "00dc" chunk of the "movi" list, found through the index.
+bool writeDemoMovie(const QString& path)
+{
+    constexpr int width = 320, height = 240, framesPerSecond = 10, frameCount = 40;
+    QList<QByteArray> frames;
+    int largest = 0;
+    for (int i = 0; i < frameCount; ++i) {
+        QByteArray jpeg;
+        QBuffer buffer(&jpeg);
+        buffer.open(QIODevice::WriteOnly);
+        if (!drawDemoFrame(i / double(frameCount - 1)).save(&buffer, "JPEG", 60))
+            return false;
+        largest = std::max(largest, int(jpeg.size()));
+        frames.append(jpeg);
+    }
+    QByteArray bytes;
+    const auto put16 = [&](quint16 v) { bytes.append(char(v & 0xFF)).append(char(v >> 8)); };
+    const auto put32 = [&](quint32 v) {
+        for (int i = 0; i < 4; ++i)
+            bytes.append(char((v >> (8 * i)) & 0xFF));
+    };
+    const auto fourcc = [&](const char* code) { bytes.append(code, 4); };
+    // Opens a chunk or list; the returned place gets its size when it is closed.
+    const auto open = [&](const char* code, const char* listType = nullptr) {
+        fourcc(code);
+        const int sizeAt = int(bytes.size());
+        put32(0);
+        if (listType)
+            fourcc(listType);
+        return sizeAt;
+    };
+    // A chunk's size leaves out the byte that pads it to an even length.
+    const auto close = [&](int sizeAt) {
+        qToLittleEndian<quint32>(quint32(bytes.size() - sizeAt - 4), bytes.data() + sizeAt);
+        if (bytes.size() % 2)
+            bytes.append('\0');
+    };
+
+    const int riff = open("RIFF", "AVI ");
+    const int hdrl = open("LIST", "hdrl");
+    const int avih = open("avih");
+    put32(1000000 / framesPerSecond);          // microseconds a frame
+    put32(quint32(largest * framesPerSecond)); // bytes a second at most
+    put32(0);                                  // padding granularity
+    put32(0x10);                               // has an index
+    put32(frameCount);
+    put32(0);                // initial frames
+    put32(1);                // streams
+    put32(quint32(largest)); // suggested buffer size
+    put32(width);
+    put32(height);
+    for (int i = 0; i < 4; ++i)
+        put32(0);
+    close(avih);
+    const int strl = open("LIST", "strl");
+    const int strh = open("strh");
+    fourcc("vids");
+    fourcc("MJPG");
+    put32(0);                // flags
+    put16(0), put16(0);      // priority, language
+    put32(0);                // initial frames
+    put32(1);                // scale
+    put32(framesPerSecond);  // rate: frames a second is rate / scale
+    put32(0);                // start
+    put32(frameCount);       // length
+    put32(quint32(largest)); // suggested buffer size
+    put32(0xFFFFFFFF);       // quality: the default
+    put32(0);                // sample size: frames vary
+    put16(0), put16(0), put16(width), put16(height);
+    close(strh);
+    const int strf = open("strf");
+    put32(40); // BITMAPINFOHEADER
+    put32(width);
+    put32(height);
+    put16(1);
+    put16(24);
+    fourcc("MJPG");
+    put32(width * height * 3);
+    for (int i = 0; i < 4; ++i)
+        put32(0);
+    close(strf);
+    close(strl);
+    close(hdrl);
+    const int movi = open("LIST", "movi");
+    const int moviStart = movi; // offsets in the index count from the list's type code
+    QList<QPair<quint32, quint32>> index;
+    for (const QByteArray& frame : frames) {
+        index.append({quint32(bytes.size() - (moviStart + 4)), quint32(frame.size())});
+        const int chunk = open("00dc");
+        bytes.append(frame);
+        close(chunk);
+    }
+    close(movi);
+    const int idx1 = open("idx1");
+    for (const auto& [offset, size] : index) {
+        fourcc("00dc");
+        put32(0x10); // a key frame: every JPEG picture stands alone
+        put32(offset);
+        put32(size);
+    }
+    close(idx1);
+    close(riff);
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
 // The application icon: office towers against a blue sky.
 QImage drawIcon(int size)
 {
@@ -521,9 +681,12 @@ int main(int argc, char** argv)
             ok = writeCoreBmp(drawStrip(QString::fromUtf8(strip.label), scale),
                               named(strip.file, scale)) && ok;
     ok = writeIco16(drawIcon(32), out.filePath("icon.ico")) && ok;
-    for (int size : {16, 32, 48, 64, 128, 256})
+    // The sizes the launcher gives its window (main.cpp); the Windows icon is icon.ico.
+    for (int size : {32, 64})
         ok = drawIcon(size).save(out.filePath(QStringLiteral("icon-%1.png").arg(size)), "PNG") && ok;
-    ok = drawDemoCover().save(QDir(QString::fromLocal8Bit(argv[2])).filePath("cover.jpg"), "JPEG", 90) && ok;
+    const QDir demo(QString::fromLocal8Bit(argv[2]));
+    ok = drawDemoCover().save(demo.filePath("cover.jpg"), "JPEG", 90) && ok;
+    ok = writeDemoMovie(demo.filePath("movie.avi")) && ok;
     if (!ok) {
         std::fprintf(stderr, "make_assets: could not write every picture\n");
         return 1;

@@ -1,4 +1,5 @@
 // GIO first: its headers use "signals" as a name, which Qt's headers define as a keyword.
+#include <gio/gdesktopappinfo.h>
 #include <gio/gio.h>
 
 #include "ShellOpen.h"
@@ -9,6 +10,7 @@
 
 #include <cerrno>
 #include <algorithm>
+#include <optional>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -120,6 +122,21 @@ void closeInheritedDescriptorsOnExec()
         ::fcntl(fd, F_SETFD, FD_CLOEXEC);
 }
 
+// Gives the program about to be started every signal at its default and none blocked, as a
+// program started from a terminal has them: an ignored signal (the launcher ignores SIGXFSZ) and
+// a blocked one would outlive exec. Only async-signal-safe calls: this runs in the forked child.
+void resetSignalsForExec()
+{
+    struct sigaction byDefault = {};
+    byDefault.sa_handler = SIG_DFL;
+    sigemptyset(&byDefault.sa_mask);
+    for (int signal = 1; signal < NSIG; ++signal)
+        ::sigaction(signal, &byDefault, nullptr); // SIGKILL, SIGSTOP and the C library's own refuse
+    sigset_t none;
+    sigemptyset(&none);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
+}
+
 // Starts `program` detached. Returns Success, or the code of the error that stopped it; an exec
 // failure in the child comes back through a pipe that closes on a successful exec.
 int spawnDetached(const std::string& program, const std::string& argument, bool withArgument,
@@ -153,11 +170,7 @@ int spawnDetached(const std::string& program, const std::string& argument, bool 
             }
             ::_exit(0);
         }
-        ::signal(SIGPIPE, SIG_DFL);
-        ::signal(SIGHUP, SIG_DFL);
-        sigset_t none;
-        sigemptyset(&none);
-        ::sigprocmask(SIG_SETMASK, &none, nullptr);
+        resetSignalsForExec();
         closeInheritedDescriptorsOnExec();
         if (folder && ::chdir(folder) != 0) {
             // A folder that cannot be entered leaves the current one; the program still starts.
@@ -187,28 +200,21 @@ int spawnDetached(const std::string& program, const std::string& argument, bool 
 // libraries it brings would otherwise add to every start-up.
 struct Gio
 {
-    decltype(&g_app_info_launch_default_for_uri) launchDefaultForUri = nullptr;
+    decltype(&g_file_new_for_path) fileNewForPath = nullptr;
+    decltype(&g_file_query_default_handler) queryDefaultHandler = nullptr;
+    decltype(&g_desktop_app_info_get_type) desktopAppInfoType = nullptr;
+    decltype(&g_type_check_instance_is_a) instanceIsA = nullptr;
+    decltype(&g_desktop_app_info_launch_uris_as_manager) launchDesktopApp = nullptr;
+    decltype(&g_app_info_launch_uris) launchApp = nullptr;
+    decltype(&g_object_unref) unref = nullptr;
     decltype(&g_io_error_quark) ioErrorQuark = nullptr;
     decltype(&g_error_free) errorFree = nullptr;
 };
 
-const Gio* gio()
+template <typename Function> bool load(void* library, Function& function, const char* name)
 {
-    static const Gio loaded = [] {
-        Gio symbols;
-        void* library = ::dlopen("libgio-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
-        if (!library)
-            return symbols;
-        symbols.launchDefaultForUri = reinterpret_cast<decltype(symbols.launchDefaultForUri)>(
-            ::dlsym(library, "g_app_info_launch_default_for_uri"));
-        symbols.ioErrorQuark =
-            reinterpret_cast<decltype(symbols.ioErrorQuark)>(::dlsym(library, "g_io_error_quark"));
-        symbols.errorFree =
-            reinterpret_cast<decltype(symbols.errorFree)>(::dlsym(library, "g_error_free"));
-        return symbols;
-    }();
-    return loaded.launchDefaultForUri && loaded.ioErrorQuark && loaded.errorFree ? &loaded
-                                                                                 : nullptr;
+    function = reinterpret_cast<Function>(::dlsym(library, name));
+    return function != nullptr;
 }
 
 // The file: URI of an absolute path, every byte outside the unreserved set percent-encoded.
@@ -232,15 +238,59 @@ std::string fileUri(const std::string& path)
     return uri;
 }
 
-// Opens a file that cannot be run with the desktop's preferred application for it.
+const Gio* gio()
+{
+    static const std::optional<Gio> loaded = []() -> std::optional<Gio> {
+        void* library = ::dlopen("libgio-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
+        Gio symbols;
+        // The library's own dependencies (GObject, GLib) are searched through its handle too.
+        if (library && load(library, symbols.fileNewForPath, "g_file_new_for_path") &&
+            load(library, symbols.queryDefaultHandler, "g_file_query_default_handler") &&
+            load(library, symbols.desktopAppInfoType, "g_desktop_app_info_get_type") &&
+            load(library, symbols.instanceIsA, "g_type_check_instance_is_a") &&
+            load(library, symbols.launchDesktopApp, "g_desktop_app_info_launch_uris_as_manager") &&
+            load(library, symbols.launchApp, "g_app_info_launch_uris") &&
+            load(library, symbols.unref, "g_object_unref") &&
+            load(library, symbols.ioErrorQuark, "g_io_error_quark") &&
+            load(library, symbols.errorFree, "g_error_free"))
+            return symbols;
+        return std::nullopt;
+    }();
+    return loaded ? &*loaded : nullptr;
+}
+
+// GIO's hook into the child it forks for an application, before exec.
+void resetSignalsForApplication(gpointer)
+{
+    resetSignalsForExec();
+}
+
+// Opens a file that cannot be run with the desktop's preferred application for it. The
+// application is started the way a program is (see resetSignalsForExec): GIO's own start would
+// hand on the signals the launcher ignores.
 int openWithDesktop(const std::string& path)
 {
     const Gio* library = gio();
     if (!library)
         return ShellResult::NoAssociation;
-    const std::string uri = fileUri(path);
+    GFile* file = library->fileNewForPath(path.c_str());
     GError* error = nullptr;
-    if (library->launchDefaultForUri(uri.c_str(), nullptr, &error))
+    GAppInfo* application = library->queryDefaultHandler(file, nullptr, &error);
+    library->unref(file);
+    bool started = false;
+    if (application) {
+        std::string uri = fileUri(path);
+        GList uris = {uri.data(), nullptr, nullptr};
+        if (library->instanceIsA(reinterpret_cast<GTypeInstance*>(application),
+                                 library->desktopAppInfoType()))
+            started = library->launchDesktopApp(
+                reinterpret_cast<GDesktopAppInfo*>(application), &uris, nullptr,
+                G_SPAWN_SEARCH_PATH, resetSignalsForApplication, nullptr, nullptr, nullptr, &error);
+        else
+            started = library->launchApp(application, &uris, nullptr, &error);
+        library->unref(application);
+    }
+    if (started)
         return ShellResult::Success;
     int code = ShellResult::NoAssociation;
     if (error && error->domain == library->ioErrorQuark() && error->code == G_IO_ERROR_NOT_FOUND)

@@ -5,6 +5,7 @@
 #include "Fonts.h"
 #include "LauncherApplication.h"
 #include "LauncherMainForm.h"
+#include "MessageBoxes.h"
 #include "OpenDialog.h"
 #include "ProgramFolder.h"
 #include "QtText.h"
@@ -46,18 +47,26 @@ TForm2::TForm2(TForm1* launcher)
 
 TForm2::~TForm2() = default;
 
+namespace {
+// A path as every field shows it: relative to the medium where it lies on it, as it is stored.
+QString shown(TextView path, bool isProgram)
+{
+    return toQString(shownSettingsPath(programFolder(), path, isProgram, System::Linux));
+}
+} // namespace
+
 void TForm2::FormCreate()
 {
     const LauncherSettings current = FLauncher->currentSettings();
-    ui->CoverPic->setText(toQString(current.coverPic));
+    ui->CoverPic->setText(shown(current.coverPic, false));
     ui->FrameName->setText(toQString(current.frameName));
     ui->PowerDVD->setChecked(current.powerDVD);
-    ui->PowerDVD_FP->setText(toQString(current.powerDVDPath));
+    ui->PowerDVD_FP->setText(shown(current.powerDVDPath, true));
     ui->GDivX->setChecked(current.gDivX);
-    ui->GDivX_FP->setText(toQString(current.gDivXPath));
+    ui->GDivX_FP->setText(shown(current.gDivXPath, true));
     ui->WMP->setChecked(current.wmp);
-    ui->WMP_FP->setText(toQString(current.wmpPath));
-    ui->MoviePath->setText(toQString(current.moviePath));
+    ui->WMP_FP->setText(shown(current.wmpPath, true));
+    ui->MoviePath->setText(shown(current.moviePath, false));
 }
 
 void TForm2::browse(OpenDialog::Kind kind, const QString& defaultExt, QLineEdit* target)
@@ -68,8 +77,13 @@ void TForm2::browse(OpenDialog::Kind kind, const QString& defaultExt, QLineEdit*
     OpenDialog1->InitialDir = toQString(programFolder());
     OpenDialog1->DefaultExt = defaultExt;
     OpenDialog1->FileName = QString();
-    if (OpenDialog1->Execute(this))
-        target->setText(OpenDialog1->FileName);
+    if (!OpenDialog1->Execute(this))
+        return;
+    target->setText(shown(toText(OpenDialog1->FileName), kind == OpenDialog::Kind::Program));
+    // A program given by its bare name is a command: the publisher learns whether this computer
+    // has it, and that a viewer's must have it too.
+    if (kind == OpenDialog::Kind::Program && !OpenDialog1->FileName.contains(u'/'))
+        showPlainMessage(toQString(commandNote(toText(OpenDialog1->FileName))));
 }
 
 void TForm2::CoverBrowseBtnClick()
@@ -121,9 +135,15 @@ LauncherSettings TForm2::editedSettings() const
 void TForm2::SaveBtnClick()
 {
     const LauncherSettings edited = editedSettings();
+    const Text folder = programFolder();
+    // Settings that will not work on the viewer's computer are saved only when the publisher says
+    // so; going back leaves the fields as they are, to be mended.
+    const Text warnings = settingsWarnings(edited, folder, System::Linux);
+    if (!warnings.empty() && !askQuestion(toQString(warnings), toQString(saveAnywayAnswer),
+                                          toQString(backToEditingAnswer)))
+        return;
     // Files on the medium are stored relative to it, so the settings still fit when the medium
     // is mounted elsewhere; the launcher keeps the paths as typed, which name the same files.
-    const Text folder = programFolder();
     LauncherSettings stored = edited;
     stored.moviePath = portableSettingsPath(folder, edited.moviePath, false, System::Linux);
     stored.coverPic = portableSettingsPath(folder, edited.coverPic, false, System::Linux);

@@ -12,10 +12,13 @@
 #include "ProgramFolder.h"
 #include "QtText.h"
 #include "ShellOpen.h"
+#include "SystemMove.h"
 #include "WindowShape.h"
 
 #include <QTimer>
 #include <QWindow>
+
+#include <utility>
 
 // The pictures are compiled into the forms library; a static library must register them itself.
 static void registerPictures()
@@ -73,9 +76,15 @@ TForm1::TForm1(QWidget* parent)
     connect(ui->WMP, &QAbstractButton::clicked, this, guard(this, &TForm1::WMPClick));
     connect(ui->SystemPack, &QAbstractButton::clicked, this, guard(this, &TForm1::SystemPackClick));
     connect(ui->IniEdit, &QAbstractButton::clicked, this, guard(this, &TForm1::BitBtn2Click));
+    connect(ui->PlayBtn, &QAbstractButton::clicked, this, guard(this, &TForm1::PlayBtnClick));
+    // A press on the ▶ that moves is a drag of the window, as anywhere else on the skin.
+    connect(ui->PlayBtn, &HotSpotButton::dragStarted, this,
+            [this](QPoint position) { startMove(ui->PlayBtn->mapTo(this, position)); });
+    connect(ui->PlayBtn, &HotSpotButton::dragMoved, this, &TForm1::followDrag);
+    connect(ui->PlayBtn, &HotSpotButton::dragEnded, this, [this] { endDrag(Qt::LeftButton); });
     connect(ui->Image2, &PictureBox::mousePressed, this, guard(this, &TForm1::Image2MouseDown));
     connect(ui->Image2, &PictureBox::mouseMoved, this, &TForm1::followDrag);
-    connect(ui->Image2, &PictureBox::mouseReleased, this, [this] { FDragOffset.reset(); });
+    connect(ui->Image2, &PictureBox::mouseReleased, this, &TForm1::endDrag);
     connect(Timer1, &QTimer::timeout, this, guard(this, &TForm1::Timer1Timer));
 
     applyShapes();
@@ -121,6 +130,7 @@ void TForm1::applyLook()
         {ui->SystemPack, "安裝系統套件", "執行系統套件的安裝程式"},
         {ui->IniEdit, "INI 編輯器", "編輯 Launcher.ini 設定"},
         {ui->CloseBtn, "關閉", "關閉啟動程式"},
+        {ui->PlayBtn, "播放", "播放影片"},
     };
     for (const auto& entry : spoken) {
         entry.button->setAccessibleName(QString::fromUtf8(entry.name));
@@ -228,6 +238,12 @@ void TForm1::applySettings(const LauncherSettings& settings)
     ui->WMP->setEnabled(settings.wmp);
     FWMPPath = toQString(settings.wmpPath);
     FMoviePath = toQString(settings.moviePath);
+    // The ▶ plays as the first enabled player's button does, and says which one that is.
+    const auto player = firstEnabledPlayer(settings.powerDVD, settings.gDivX, settings.wmp);
+    ui->PlayBtn->setEnabled(player.has_value());
+    if (player)
+        ui->PlayBtn->setAccessibleDescription(
+            QStringLiteral("用 %1 播放影片").arg(toQString(actionName(*player))));
 }
 
 void TForm1::PowerDVDClick()
@@ -279,6 +295,13 @@ void TForm1::LaunchPlayer(TLaunchAction action)
         showPlainMessage(toQString(message));
 }
 
+void TForm1::PlayBtnClick()
+{
+    if (const auto player = firstEnabledPlayer(ui->PowerDVD->isEnabled(), ui->GDivX->isEnabled(),
+                                               ui->WMP->isEnabled()))
+        LaunchPlayer(*player);
+}
+
 void TForm1::BitBtn2Click()
 {
     const auto editor = std::make_unique<TForm2>(this);
@@ -289,17 +312,34 @@ void TForm1::Image2MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers, QPoi
 {
     if (button != Qt::LeftButton)
         return;
+    startMove(ui->Image2->mapTo(this, position));
+}
+
+void TForm1::startMove(QPoint windowPosition)
+{
     // The window system moves the window as if its caption were dragged; where it cannot, the
     // window follows the mouse until the button is released.
-    if (windowHandle() && windowHandle()->startSystemMove())
-        return;
-    FDragOffset = ui->Image2->mapTo(this, position);
+    FSystemMove = windowHandle() && windowHandle()->startSystemMove();
+    if (!FSystemMove)
+        FDragOffset = windowPosition;
 }
 
 void TForm1::followDrag(QPoint globalPosition)
 {
     if (FDragOffset)
         move(globalPosition - *FDragOffset);
+}
+
+void TForm1::endDrag(Qt::MouseButton button)
+{
+    if (button != Qt::LeftButton)
+        return;
+    FDragOffset.reset();
+    // A window system that moves the window keeps the pointer, and the release never comes
+    // here. It came: the press ended before the window system took the move (a quick tap), and
+    // a move taken now would follow the pointer with no button held.
+    if (std::exchange(FSystemMove, false))
+        cancelSystemMove(windowHandle());
 }
 
 void TForm1::Timer1Timer()

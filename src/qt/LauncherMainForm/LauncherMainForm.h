@@ -49,6 +49,7 @@ public:
     void WMPClick();
     void SystemPackClick();
     void BitBtn2Click();
+    void PlayBtnClick();
     void Image2MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, QPoint position);
     void Timer1Timer();
 
@@ -62,7 +63,9 @@ private:
     void applyAccessibility();
     void applyShapes();
     void setTitle(const QString& title);
+    void startMove(QPoint windowPosition);
     void followDrag(QPoint globalPosition);
+    void endDrag(Qt::MouseButton button);
 
     std::unique_ptr<Ui::TForm1> ui;
     QTimer* Timer1;
@@ -76,6 +79,8 @@ private:
     // Where the mouse holds the window while it is moved by hand (when the window system does not
     // move it itself).
     std::optional<QPoint> FDragOffset;
+    // The window system was asked to move the window on the last press.
+    bool FSystemMove = false;
 
     // When each action last started its program, indexed by the action's number.
     std::array<QElapsedTimer, 5> FLastStart;

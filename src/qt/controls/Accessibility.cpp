@@ -239,7 +239,7 @@ QAccessibleInterface* accessibleFactory(const QString& className, QObject* objec
         return new TitleText(widget);
     if (className == QLatin1String("PictureBox"))
         return new Picture(widget);
-    if (className == QLatin1String("PictureButton"))
+    if (className == QLatin1String("PictureButton") || className == QLatin1String("HotSpotButton"))
         return new PushButton(widget);
     return nullptr;
 }

@@ -10,7 +10,8 @@ class QWidget;
 // - A title label is a static text whose text can be read piece by piece (a text interface), and
 //   it reports itself off screen while the marquee has carried it out of its strip.
 // - A picture is a graphic, named by its accessible name.
-// - A picture button is a push button that a screen reader can press; a disabled one is not
+// - A picture button, and a button over a picture (the skin's ▶), is a push button that a screen
+// reader can press; a disabled one is not
 //   focusable (it cannot take the focus).
 void installAccessibleInterfaces();
 

@@ -4,8 +4,12 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemModel>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QLocale>
 #include <QSettings>
 #include <QSortFilterProxyModel>
+#include <QTreeView>
 
 namespace {
 struct Scripted
@@ -38,6 +42,27 @@ public:
         invalidateFilter();
     }
 
+    // Times, sizes and folders in the interface's language, not the system's: Qt's model formats
+    // times with the system's locale, whose Traditional Chinese time pattern holds a day period
+    // Qt 6.4 cannot write (a stray "B"), and its translation lacks the word for a folder.
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        const auto* files = qobject_cast<const QFileSystemModel*>(sourceModel());
+        if (role != Qt::DisplayRole || !files || index.column() < 1 || index.column() > 3)
+            return QSortFilterProxyModel::data(index, role);
+        const QModelIndex source = mapToSource(index);
+        switch (index.column()) {
+        case 1:
+            return files->isDir(source) ? QString() : OpenDialog::shownSize(files->size(source));
+        case 2:
+            if (files->isDir(source))
+                return QStringLiteral("資料夾");
+            return QSortFilterProxyModel::data(index, role);
+        default:
+            return OpenDialog::shownTime(files->lastModified(source));
+        }
+    }
+
 protected:
     bool filterAcceptsRow(int row, const QModelIndex& parent) const override
     {
@@ -51,6 +76,26 @@ private:
     OpenDialog::Kind kind;
     bool everything = false;
 };
+
+const QLocale& interfaceLocale()
+{
+    static const QLocale locale(QLocale::Chinese, QLocale::TraditionalChineseScript,
+                                QLocale::Taiwan);
+    return locale;
+}
+
+// The dialog's list of files in detail: the name takes the room the other columns leave, and they
+// are as wide as their widest value, so that none is cut.
+void fitColumns(QFileDialog& dialog)
+{
+    auto* list = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+    if (!list)
+        return;
+    QHeaderView* header = list->header();
+    header->setStretchLastSection(false);
+    header->setSectionResizeMode(QHeaderView::ResizeToContents);
+    header->setSectionResizeMode(0, QHeaderView::Stretch);
+}
 
 QString typeName(OpenDialog::Kind kind)
 {
@@ -98,6 +143,30 @@ QString OpenDialog::withDefaultExt(const QString& path, const QString& defaultEx
     return path + u'.' + defaultExt;
 }
 
+QString OpenDialog::confirmedPath(Kind kind, const QString& typed, const QString& selected,
+                                  const QString& defaultExt)
+{
+    const QFileInfo file(selected);
+    if (kind == Kind::Program && !typed.isEmpty() && !typed.contains(u'/') && !file.exists() &&
+        !file.isSymLink())
+        return typed;
+    return withDefaultExt(file.absoluteFilePath(), defaultExt);
+}
+
+QString OpenDialog::shownTime(const QDateTime& time)
+{
+    return time.isValid() ? interfaceLocale().toString(time, QStringLiteral("yyyy/M/d AP h:mm"))
+                          : QString();
+}
+
+QString OpenDialog::shownSize(qint64 bytes)
+{
+    // Qt writes "byte" below a kilobyte, whatever the language.
+    if (bytes < 1024)
+        return QStringLiteral("%1 位元組").arg(bytes);
+    return interfaceLocale().formattedDataSize(bytes, 1, QLocale::DataSizeTraditionalFormat);
+}
+
 bool OpenDialog::Execute(QWidget* parent)
 {
     scripted().last = Request{DefaultExt, FileName, Title, InitialDir, Lists};
@@ -106,8 +175,8 @@ bool OpenDialog::Execute(QWidget* parent)
         const auto answer = std::exchange(scripted().answer, std::nullopt);
         if (!answer)
             return false;
-        FileName =
-            withDefaultExt(QFileInfo(QDir(InitialDir), *answer).absoluteFilePath(), DefaultExt);
+        FileName = confirmedPath(
+            Lists, *answer, QFileInfo(QDir(InitialDir), *answer).absoluteFilePath(), DefaultExt);
         return true;
     }
 
@@ -130,9 +199,12 @@ bool OpenDialog::Execute(QWidget* parent)
         dialog.setWindowTitle(Title);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::AnyFile);
+    auto* listed = new ListedFiles(Lists, &dialog);
+    dialog.setProxyModel(listed);
+    fitColumns(dialog);
+    // Wide enough for the columns' whole values beside a file name of some length.
+    dialog.resize(dialog.sizeHint().expandedTo(QSize(760, 440)));
     if (Lists != Kind::AnyFile) {
-        auto* listed = new ListedFiles(Lists, &dialog);
-        dialog.setProxyModel(listed);
         const QString first = typeName(Lists) + QStringLiteral(" (*)");
         dialog.setNameFilters({first, typeName(Kind::AnyFile) + QStringLiteral(" (*)")});
         connect(&dialog, &QFileDialog::filterSelected, listed,
@@ -144,8 +216,10 @@ bool OpenDialog::Execute(QWidget* parent)
         dialog.selectFile(FileName);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return false;
-    FileName = withDefaultExt(QFileInfo(dialog.selectedFiles().constFirst()).absoluteFilePath(),
-                              DefaultExt);
+    // What the user typed in the file name box, to tell a bare program name from a path.
+    const auto* typed = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    FileName = confirmedPath(Lists, typed ? typed->text().trimmed() : QString(),
+                             dialog.selectedFiles().constFirst(), DefaultExt);
     return true;
 }
 

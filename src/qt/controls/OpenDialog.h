@@ -5,6 +5,7 @@
 
 #include <optional>
 
+class QDateTime;
 class QFileInfo;
 class QWidget;
 
@@ -44,6 +45,19 @@ public:
     // A confirmed path as it is returned: unchanged if it names an existing file or has an
     // extension, otherwise with `defaultExt` added.
     static QString withDefaultExt(const QString& path, const QString& defaultExt);
+
+    // What a confirmed answer stands for: `selected`, the full path the dialog made of what the
+    // user typed (`typed`), with the default extension where it needs one; but a program typed as
+    // a bare name that names nothing in the folder is a command, looked up on PATH when it is
+    // started, and stays the name as typed ("mpv").
+    static QString confirmedPath(Kind kind, const QString& typed, const QString& selected,
+                                 const QString& defaultExt);
+
+    // How the dialog's list shows a file's time and size: whole, in the interface's language
+    // (Traditional Chinese), whatever the system's locale, as "2026/1/15 下午 12:34", "76.5 kB"
+    // and "148 位元組".
+    static QString shownTime(const QDateTime& time);
+    static QString shownSize(qint64 bytes);
 
     // Tests answer the next dialog instead of a user: a path confirms it (a relative one is taken
     // from the initial folder, as the dialog would), no value cancels. The request the dialog
