@@ -54,7 +54,8 @@ void showErrorReport(TextView message)
     const Text text = withFullStop(message);
     const Text caption = applicationTitle();
     const HWND owner = ownerForMessage();
-    ::MessageBoxW(owner, wide(text), wide(caption), MB_OK | MB_ICONERROR | (owner ? 0 : MB_TASKMODAL));
+    ::MessageBoxW(owner, wide(text), wide(caption),
+                  MB_OK | MB_ICONERROR | (owner ? 0 : MB_TASKMODAL));
 }
 
 void showPlainMessage(TextView text)

@@ -23,8 +23,7 @@ void showPlainMessage(TextView text);
 // Runs `handler`, reporting an error it raises with the standard error report; the loop that
 // delivered the event then goes on. Every handler of the windows is entered through it.
 void reportError(const std::exception& error);
-template <typename Handler>
-void guarded(Handler&& handler)
+template <typename Handler> void guarded(Handler&& handler)
 {
     try {
         handler();
@@ -37,14 +36,11 @@ void guarded(Handler&& handler)
 // message comes (the main loop). Tab and the arrow keys move between a window's controls, Space
 // and Enter press the focused button and nothing else does: Enter and Escape never act on a
 // button that lacks the focus. Returns the quit message's code.
-template <typename Done>
-int runMessages(Done&& done);
+template <typename Done> int runMessages(Done&& done);
 int runMessagesUntil(bool (*done)(void*), void* context);
-template <typename Done>
-int runMessages(Done&& done)
+template <typename Done> int runMessages(Done&& done)
 {
-    return runMessagesUntil([](void* context) { return (*static_cast<Done*>(context))(); },
-                            &done);
+    return runMessagesUntil([](void* context) { return (*static_cast<Done*>(context))(); }, &done);
 }
 
 // Registers the window font beside the executable (wqy-microhei.ttc) for this process alone, so

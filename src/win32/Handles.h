@@ -8,8 +8,7 @@
 // made it asks (DeleteObject, DeleteDC, ReleaseDC, EndPaint, DestroyIcon, DestroyWindow).
 
 // A GDI object (region, bitmap, font, brush, pen) that the program made and owns.
-template <typename T>
-class GdiObject
+template <typename T> class GdiObject
 {
 public:
     GdiObject() = default;

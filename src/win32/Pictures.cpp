@@ -12,8 +12,7 @@ namespace {
 
 [[noreturn]] void brokenResource(int id)
 {
-    throw LauncherError(formatText(u"The picture %1 of the program is damaged",
-                                   {decimalText(id)}));
+    throw LauncherError(formatText(u"The picture %1 of the program is damaged", {decimalText(id)}));
 }
 
 // The bytes of a resource of the program, inflated.
@@ -28,10 +27,9 @@ std::string resourceBytes(int id)
         brokenResource(id);
     // The gzip trailer holds the inflated size (modulo 2^32; no picture comes near that).
     const auto* bytes = static_cast<const unsigned char*>(data);
-    const std::uint32_t inflatedSize = std::uint32_t(bytes[size - 4]) |
-                                       std::uint32_t(bytes[size - 3]) << 8 |
-                                       std::uint32_t(bytes[size - 2]) << 16 |
-                                       std::uint32_t(bytes[size - 1]) << 24;
+    const std::uint32_t inflatedSize =
+        std::uint32_t(bytes[size - 4]) | std::uint32_t(bytes[size - 3]) << 8 |
+        std::uint32_t(bytes[size - 2]) << 16 | std::uint32_t(bytes[size - 1]) << 24;
     std::string out(inflatedSize, '\0');
     z_stream stream{};
     if (inflateInit2(&stream, 16 + MAX_WBITS) != Z_OK)
@@ -107,7 +105,8 @@ Bitmap pixelsOfBmp(const std::string& bytes, int id)
 
 COLORREF Picture::colourAt(int x, int y) const
 {
-    const std::uint32_t pixel = pixels.pixels[std::size_t(y) * std::size_t(pixels.width) + std::size_t(x)];
+    const std::uint32_t pixel =
+        pixels.pixels[std::size_t(y) * std::size_t(pixels.width) + std::size_t(x)];
     return RGB((pixel >> 16) & 0xFF, (pixel >> 8) & 0xFF, pixel & 0xFF);
 }
 
@@ -160,7 +159,8 @@ void drawBitmap(HDC dc, const RECT& to, HBITMAP source, const RECT& from, bool o
     const int sourceWidth = from.right - from.left, sourceHeight = from.bottom - from.top;
     if (opaque) {
         if (width == sourceWidth && height == sourceHeight) {
-            ::BitBlt(dc, to.left, to.top, width, height, memory.get(), from.left, from.top, SRCCOPY);
+            ::BitBlt(dc, to.left, to.top, width, height, memory.get(), from.left, from.top,
+                     SRCCOPY);
             return;
         }
         const int oldMode = ::SetStretchBltMode(dc, HALFTONE);

@@ -13,8 +13,8 @@
 // `scale` tells how many device pixels one of the picture's pixels is drawn as at 96 dpi (1 or 2).
 struct Picture
 {
-    Bitmap pixels;        // top row first, 0xAARRGGBB
-    BitmapHandle bitmap;  // the same pixels as a DIB section
+    Bitmap pixels;       // top row first, 0xAARRGGBB
+    BitmapHandle bitmap; // the same pixels as a DIB section
     int scale = 1;
 
     int width() const { return pixels.width; }

@@ -28,9 +28,11 @@ CORE_CASE(readingTellsWhatIsAtThePath)
         ReadOutcome outcome;
     } cases[] = {
         {"a file is read", folder.file("Launcher.ini"), 100, ReadOutcome::Read},
-        {"a file over the limit is too large", folder.file("Launcher.ini"), 3, ReadOutcome::TooLarge},
+        {"a file over the limit is too large", folder.file("Launcher.ini"), 3,
+         ReadOutcome::TooLarge},
         {"no file", folder.file("missing.ini"), 100, ReadOutcome::Missing},
-        {"a missing folder on the way", folder.file("none\\Launcher.ini"), 100, ReadOutcome::Missing},
+        {"a missing folder on the way", folder.file("none\\Launcher.ini"), 100,
+         ReadOutcome::Missing},
         {"a folder", folder.file("folder"), 100, ReadOutcome::Folder},
         {"the NUL device", u"NUL", 100, ReadOutcome::NotAFile},
     };
@@ -134,7 +136,8 @@ CORE_CASE(shellResultCodes)
         int code;
     } cases[] = {
         {"a missing program", folder.file("missing.exe"), ShellResult::FileNotFound},
-        {"a missing program by a relative path", u"players\\missing.exe", ShellResult::FileNotFound},
+        {"a missing program by a relative path", u"players\\missing.exe",
+         ShellResult::FileNotFound},
         {"a file no application is associated with", folder.file("notes.zzq"),
          ShellResult::NoAssociation},
     };
@@ -155,7 +158,8 @@ CORE_CASE(theListFileGoesToTheUsersTemporaryFolder)
     CHECK_EQ(path, fromWide(temporary, length) + u"Divx.m3u");
     CHECK(writePlaylist(path, u"C:\\Movies\\星際 旅程.avi"));
     // The same one line the Linux launcher writes: UTF-8, no line end.
-    CHECK_EQ(readBytes(path), std::string("C:\\Movies\\\xE6\x98\x9F\xE9\x9A\x9B \xE6\x97\x85\xE7\xA8\x8B.avi"));
+    CHECK_EQ(readBytes(path),
+             std::string("C:\\Movies\\\xE6\x98\x9F\xE9\x9A\x9B \xE6\x97\x85\xE7\xA8\x8B.avi"));
     CHECK(writePlaylist(path, u"short"));
     CHECK_EQ(readBytes(path), std::string("short"));
     CHECK(!writePlaylist(Text(), u"x"));

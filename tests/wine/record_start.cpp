@@ -36,8 +36,9 @@ std::wstring parameterText(const wchar_t* line)
 
 void write(const std::wstring& path, DWORD disposition, const std::string& bytes)
 {
-    const HANDLE file = ::CreateFileW(path.c_str(), FILE_APPEND_DATA | GENERIC_WRITE, FILE_SHARE_READ,
-                                      nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE file =
+        ::CreateFileW(path.c_str(), FILE_APPEND_DATA | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                      disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE)
         return;
     if (disposition == OPEN_ALWAYS)
@@ -58,7 +59,8 @@ int wmain()
     write(std::wstring(self) + L".starts", OPEN_ALWAYS, "started\n");
     // Written whole under another name first, so the test never reads half a record.
     const std::wstring out = std::wstring(self) + L".out";
-    write(out + L".part", CREATE_ALWAYS, utf8(parameterText(::GetCommandLineW())) + "\n" + utf8(folder) + "\n");
+    write(out + L".part", CREATE_ALWAYS,
+          utf8(parameterText(::GetCommandLineW())) + "\n" + utf8(folder) + "\n");
     ::MoveFileExW((out + L".part").c_str(), out.c_str(), MOVEFILE_REPLACE_EXISTING);
     return 0;
 }

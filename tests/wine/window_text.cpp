@@ -46,7 +46,8 @@ void print(const std::string& line)
 {
     const std::string out = line + "\n";
     DWORD written = 0;
-    ::WriteFile(::GetStdHandle(STD_OUTPUT_HANDLE), out.data(), DWORD(out.size()), &written, nullptr);
+    ::WriteFile(::GetStdHandle(STD_OUTPUT_HANDLE), out.data(), DWORD(out.size()), &written,
+                nullptr);
 }
 
 std::vector<HWND> topLevelWindows()

@@ -133,7 +133,9 @@ struct Quartiles
 Quartiles quartiles(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
-    const auto at = [&](double q) { return values[std::size_t(q * double(values.size() - 1) + 0.5)]; };
+    const auto at = [&](double q) {
+        return values[std::size_t(q * double(values.size() - 1) + 0.5)];
+    };
     return {at(0.25), at(0.5), at(0.75)};
 }
 
@@ -142,7 +144,9 @@ Quartiles quartiles(std::vector<double> values)
 int main(int argc, char** argv)
 {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: bench_wine <launcher folder> <bare window folder> [--rounds N] [--idle S]\n");
+        std::fprintf(
+            stderr,
+            "usage: bench_wine <launcher folder> <bare window folder> [--rounds N] [--idle S]\n");
         return 2;
     }
     int rounds = 10, idleSeconds = 0;
@@ -194,7 +198,8 @@ int main(int argc, char** argv)
             continue;
         }
         const Quartiles q = quartiles(times[i]);
-        std::printf("  %-14s %7.0f ms (%.0f-%.0f)\n", programs[i].name.c_str(), q.median, q.low, q.high);
+        std::printf("  %-14s %7.0f ms (%.0f-%.0f)\n", programs[i].name.c_str(), q.median, q.low,
+                    q.high);
     }
     if (!ratios.empty()) {
         const Quartiles q = quartiles(ratios);

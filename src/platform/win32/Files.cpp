@@ -92,9 +92,9 @@ std::wstring resolveLinks(const std::wstring& path)
     const DWORD attributes = ::GetFileAttributesW(path.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_REPARSE_POINT))
         return path;
-    const FileHandle file(::CreateFileW(path.c_str(), 0,
-                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                        nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    const FileHandle file(
+        ::CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
     if (!file)
         return path;
     const std::wstring target = finalPathOf(file.get());
@@ -137,8 +137,9 @@ WriteFailure writeInPlace(const std::wstring& target, std::string_view bytes)
         return failureFor(error);
     }
     LARGE_INTEGER start{};
-    if (!::SetFilePointerEx(file.get(), start, nullptr, FILE_BEGIN) || !writeAll(file.get(), bytes) ||
-        !setFileSize(file.get(), bytes.size()) || !::FlushFileBuffers(file.get()))
+    if (!::SetFilePointerEx(file.get(), start, nullptr, FILE_BEGIN) ||
+        !writeAll(file.get(), bytes) || !setFileSize(file.get(), bytes.size()) ||
+        !::FlushFileBuffers(file.get()))
         return failureFor(::GetLastError());
     return file.close() ? WriteFailure::None : failureFor(::GetLastError());
 }
@@ -159,9 +160,9 @@ std::wstring randomSuffix()
 
 bool isOurTemporaryName(const std::wstring& name, const std::wstring& prefix)
 {
-    if (name.size() != prefix.size() + 6 || ::CompareStringOrdinal(name.c_str(), int(prefix.size()),
-                                                                   prefix.c_str(), int(prefix.size()),
-                                                                   TRUE) != CSTR_EQUAL)
+    if (name.size() != prefix.size() + 6 ||
+        ::CompareStringOrdinal(name.c_str(), int(prefix.size()), prefix.c_str(), int(prefix.size()),
+                               TRUE) != CSTR_EQUAL)
         return false;
     for (std::size_t i = prefix.size(); i < name.size(); ++i) {
         const wchar_t c = name[i];
@@ -304,7 +305,8 @@ WriteFailure replaceFileContent(TextView path, std::string_view bytes)
         temporary = joined(folder, L"." + nameOf(target) + L"." + randomSuffix());
         file = FileHandle(::CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                         FILE_ATTRIBUTE_NORMAL, nullptr));
-        if (!file && ::GetLastError() != ERROR_FILE_EXISTS && ::GetLastError() != ERROR_ALREADY_EXISTS)
+        if (!file && ::GetLastError() != ERROR_FILE_EXISTS &&
+            ::GetLastError() != ERROR_ALREADY_EXISTS)
             break;
     }
     if (!file) {
@@ -419,9 +421,9 @@ Text canonicalPath(TextView path)
 {
     if (path.empty())
         return Text();
-    const FileHandle file(::CreateFileW(nativePath(path).c_str(), 0,
-                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                        nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    const FileHandle file(::CreateFileW(
+        nativePath(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+        nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
     if (!file)
         return Text();
     return fromWide(finalPathOf(file.get()));

@@ -38,7 +38,8 @@ using ShellExecuteFunction = HINSTANCE(WINAPI*)(HWND, LPCWSTR, LPCWSTR, LPCWSTR,
 ShellExecuteFunction shellExecuteFunction()
 {
     static const ShellExecuteFunction function = [] {
-        const HMODULE shell = ::LoadLibraryExW(L"shell32.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+        const HMODULE shell =
+            ::LoadLibraryExW(L"shell32.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
         return shell ? reinterpret_cast<ShellExecuteFunction>(
                            reinterpret_cast<void*>(::GetProcAddress(shell, "ShellExecuteW")))
                      : nullptr;
@@ -58,7 +59,7 @@ int shellExecute(TextView file, TextView parameters, TextView workingFolder)
     // shows the started program's window in its current size and place.
     const auto result = reinterpret_cast<INT_PTR>(
         execute(nullptr, L"open", wide(target), arguments.empty() ? nullptr : wide(arguments),
-                        folder.empty() ? nullptr : wide(folder), SW_SHOW));
+                folder.empty() ? nullptr : wide(folder), SW_SHOW));
     return result > 32 ? ShellResult::Success : int(result);
 }
 
@@ -91,8 +92,9 @@ Text findProgram(TextView name)
     for (const HKEY root : {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE}) {
         wchar_t value[MAX_PATH * 4] = {};
         DWORD size = sizeof value;
-        if (::RegGetValueW(root, key.c_str(), nullptr, RRF_RT_REG_SZ | RRF_RT_REG_EXPAND_SZ, nullptr,
-                           value, &size) == ERROR_SUCCESS && value[0]) {
+        if (::RegGetValueW(root, key.c_str(), nullptr, RRF_RT_REG_SZ | RRF_RT_REG_EXPAND_SZ,
+                           nullptr, value, &size) == ERROR_SUCCESS &&
+            value[0]) {
             std::wstring path = value;
             if (path.size() >= 2 && path.front() == L'"' && path.back() == L'"')
                 path = path.substr(1, path.size() - 2);
@@ -101,8 +103,8 @@ Text findProgram(TextView name)
         }
     }
     wchar_t found[MAX_PATH * 4] = {};
-    const DWORD length = ::SearchPathW(nullptr, wide(program), L".exe", DWORD(std::size(found)),
-                                       found, nullptr);
+    const DWORD length =
+        ::SearchPathW(nullptr, wide(program), L".exe", DWORD(std::size(found)), found, nullptr);
     if (length == 0 || length >= std::size(found))
         return Text();
     return fromWide(found, length);
@@ -131,7 +133,8 @@ bool writePlaylist(TextView path, TextView entry)
     const DWORD attributes = ::GetFileAttributesW(wide(name));
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT))
         ::DeleteFileW(wide(name));
-    FileHandle file(::CreateFileW(wide(name), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+    FileHandle file(::CreateFileW(wide(name), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                  CREATE_ALWAYS,
                                   FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
     if (!file)
         return false;

@@ -8,15 +8,17 @@
 // A kernel handle (file, mutex, search) owned by one object and closed on every path. `Invalid`
 // is the value the API that made it uses for "none": INVALID_HANDLE_VALUE for files and searches,
 // null for mutexes.
-template <typename Traits>
-class UniqueKernelHandle
+template <typename Traits> class UniqueKernelHandle
 {
 public:
     UniqueKernelHandle() = default;
     explicit UniqueKernelHandle(HANDLE handle) : value(handle) {}
     UniqueKernelHandle(const UniqueKernelHandle&) = delete;
     UniqueKernelHandle& operator=(const UniqueKernelHandle&) = delete;
-    UniqueKernelHandle(UniqueKernelHandle&& other) noexcept : value(std::exchange(other.value, Traits::none())) {}
+    UniqueKernelHandle(UniqueKernelHandle&& other) noexcept
+        : value(std::exchange(other.value, Traits::none()))
+    {
+    }
     UniqueKernelHandle& operator=(UniqueKernelHandle&& other) noexcept
     {
         if (this != &other) {

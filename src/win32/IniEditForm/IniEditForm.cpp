@@ -124,15 +124,15 @@ TForm2::TForm2(TForm1& launcher) : FLauncher(launcher)
     const DWORD extended = WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT;
     RECT frame{0, 0, scaled(clientWidth, FDpi), scaled(clientHeight, FDpi)};
     ::AdjustWindowRectExForDpi(&frame, style, FALSE, extended, UINT(FDpi));
-    const HWND created = ::CreateWindowExW(
-        extended, className, L"INI 編輯器", style, scaled(365, FDpi), scaled(109, FDpi),
-        frame.right - frame.left, frame.bottom - frame.top, launcher.handle(), nullptr,
-        ::GetModuleHandleW(nullptr), this);
+    const HWND created =
+        ::CreateWindowExW(extended, className, L"INI 編輯器", style, scaled(365, FDpi),
+                          scaled(109, FDpi), frame.right - frame.left, frame.bottom - frame.top,
+                          launcher.handle(), nullptr, ::GetModuleHandleW(nullptr), this);
     if (!created)
         throw LauncherError(u"The settings editor could not be created");
     font = Font(::CreateFontW(-scaled(11, FDpi), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
-                              DEFAULT_CHARSET, OUT_TT_PRECIS, CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY,
-                              DEFAULT_PITCH, sansFamily));
+                              DEFAULT_CHARSET, OUT_TT_PRECIS, CLIP_DEFAULT_PRECIS,
+                              CLEARTYPE_QUALITY, DEFAULT_PITCH, sansFamily));
     logo = loadPicture(IDP_LOGO, FDpi);
     createControls();
     guarded([this] { FormCreate(); });
@@ -216,9 +216,10 @@ using GetOpenFileNameFunction = BOOL(WINAPI*)(LPOPENFILENAMEW);
 GetOpenFileNameFunction getOpenFileName()
 {
     static const GetOpenFileNameFunction function = [] {
-        const HMODULE dialogs = ::LoadLibraryExW(L"comdlg32.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
-        return dialogs ? reinterpret_cast<GetOpenFileNameFunction>(reinterpret_cast<void*>(
-                             ::GetProcAddress(dialogs, "GetOpenFileNameW")))
+        const HMODULE dialogs =
+            ::LoadLibraryExW(L"comdlg32.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+        return dialogs ? reinterpret_cast<GetOpenFileNameFunction>(
+                             reinterpret_cast<void*>(::GetProcAddress(dialogs, "GetOpenFileNameW")))
                        : nullptr;
     }();
     return function;

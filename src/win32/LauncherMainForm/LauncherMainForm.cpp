@@ -145,11 +145,11 @@ TForm1::TForm1()
     const POINT corner{200, 130};
     // WS_POPUP: no border and no caption bar. The caption is never painted, but window lists and
     // screen readers show it. The window procedure keeps the handle from WM_NCCREATE on.
-    const HWND created = ::CreateWindowExW(
-        WS_EX_CONTROLPARENT, className, L"Corvale DivX Launcher",
-        WS_POPUP | WS_CLIPCHILDREN | WS_SYSMENU | WS_MINIMIZEBOX, scaled(corner.x, FDpi),
-        scaled(corner.y, FDpi), scaled(clientWidth, FDpi), scaled(clientHeight, FDpi), nullptr,
-        nullptr, ::GetModuleHandleW(nullptr), this);
+    const HWND created = ::CreateWindowExW(WS_EX_CONTROLPARENT, className, L"Corvale DivX Launcher",
+                                           WS_POPUP | WS_CLIPCHILDREN | WS_SYSMENU | WS_MINIMIZEBOX,
+                                           scaled(corner.x, FDpi), scaled(corner.y, FDpi),
+                                           scaled(clientWidth, FDpi), scaled(clientHeight, FDpi),
+                                           nullptr, nullptr, ::GetModuleHandleW(nullptr), this);
     if (!created)
         throw LauncherError(u"The launcher window could not be created");
     if (const int dpi = dpiOf(created); dpi != FDpi)
@@ -194,22 +194,22 @@ void TForm1::createControls()
     HWND* const handles[] = {&PowerDVD, &GDivX, &WMP, &SystemPack, &IniEdit};
     // Created in the order of the tab stops.
     for (std::size_t i = 0; i < std::size(largeButtons); ++i)
-        *handles[i] = ::CreateWindowExW(0, L"BUTTON", largeButtons[i].name,
-                                        WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_OWNERDRAW, 0, 0, 0,
-                                        0, window.get(),
-                                        reinterpret_cast<HMENU>(INT_PTR(largeButtons[i].id)),
-                                        instance, nullptr);
-    CloseBtn = ::CreateWindowExW(0, L"BUTTON", L"關閉", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_OWNERDRAW,
-                                 0, 0, 0, 0, window.get(),
-                                 reinterpret_cast<HMENU>(INT_PTR(idCloseBtn)), instance, nullptr);
+        *handles[i] = ::CreateWindowExW(
+            0, L"BUTTON", largeButtons[i].name, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_OWNERDRAW,
+            0, 0, 0, 0, window.get(), reinterpret_cast<HMENU>(INT_PTR(largeButtons[i].id)),
+            instance, nullptr);
+    CloseBtn = ::CreateWindowExW(
+        0, L"BUTTON", L"關閉", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_OWNERDRAW, 0, 0, 0, 0,
+        window.get(), reinterpret_cast<HMENU>(INT_PTR(idCloseBtn)), instance, nullptr);
 }
 
 void TForm1::placeControls()
 {
     const HWND buttons[] = {PowerDVD, GDivX, WMP, SystemPack, IniEdit};
     for (std::size_t i = 0; i < std::size(buttons); ++i)
-        ::MoveWindow(buttons[i], scaled(largeButtons[i].left, FDpi), scaled(largeButtons[i].top, FDpi),
-                     scaled(largeButtonWidth, FDpi), scaled(largeButtonHeight, FDpi), FALSE);
+        ::MoveWindow(buttons[i], scaled(largeButtons[i].left, FDpi),
+                     scaled(largeButtons[i].top, FDpi), scaled(largeButtonWidth, FDpi),
+                     scaled(largeButtonHeight, FDpi), FALSE);
     ::MoveWindow(CloseBtn, scaled(552, FDpi), scaled(16, FDpi), scaled(16, FDpi), scaled(16, FDpi),
                  FALSE);
 }
@@ -219,10 +219,9 @@ void TForm1::applyShapes()
     // The large buttons: rounded rectangles from (1, 1) to the button's width and height, with a
     // corner ellipse of 31 by 31; with buttons 25 high the ends come out fully round.
     for (const HWND button : {PowerDVD, GDivX, WMP, SystemPack, IniEdit}) {
-        Region rounded(::CreateRoundRectRgn(scaled(1, FDpi), scaled(1, FDpi),
-                                            scaled(largeButtonWidth, FDpi),
-                                            scaled(largeButtonHeight, FDpi), scaled(31, FDpi),
-                                            scaled(31, FDpi)));
+        Region rounded(::CreateRoundRectRgn(
+            scaled(1, FDpi), scaled(1, FDpi), scaled(largeButtonWidth, FDpi),
+            scaled(largeButtonHeight, FDpi), scaled(31, FDpi), scaled(31, FDpi)));
         if (rounded && ::SetWindowRgn(button, rounded.get(), TRUE))
             rounded.release(); // the window owns it now
     }
@@ -253,8 +252,8 @@ void TForm1::applyShapes()
             bounds.bottom = std::max(bounds.bottom, rects[i].bottom);
         }
         data->rdh.rcBound = bounds;
-        Region batch(::ExtCreateRegion(nullptr,
-                                       DWORD(sizeof(RGNDATAHEADER) + count * sizeof(RECT)), data));
+        Region batch(
+            ::ExtCreateRegion(nullptr, DWORD(sizeof(RGNDATAHEADER) + count * sizeof(RECT)), data));
         if (!batch || !shape)
             return; // no region: the window stays rectangular
         ::CombineRgn(shape.get(), shape.get(), batch.get(), RGN_OR);
@@ -280,8 +279,8 @@ void TForm1::setTitle(TextView title)
     const Font measuring = makeFont(monoFamily, 24, true);
     FTitleWidth = textWidth(dc.get(), measuring.get(), FTitle);
     // Window lists and screen readers name the window by the movie's title first.
-    const Text caption = FTitle.empty() ? Text(u"Corvale DivX Launcher")
-                                        : FTitle + u" - Corvale DivX Launcher";
+    const Text caption =
+        FTitle.empty() ? Text(u"Corvale DivX Launcher") : FTitle + u" - Corvale DivX Launcher";
     ::SetWindowTextW(window.get(), wide(caption));
     const RECT mask = maskRect();
     ::InvalidateRect(window.get(), &mask, FALSE);
@@ -446,12 +445,14 @@ void TForm1::paint(HDC target, const RECT& area)
                skin.bitmap.get(), RECT{0, 0, skin.width(), skin.height()}, true);
     paintCover(dc);
     // Image1: the logo, stretched into its place.
-    drawBitmap(dc, logicalRect(logoArea.left, logoArea.top, logoArea.right - logoArea.left,
-                               logoArea.bottom - logoArea.top),
+    drawBitmap(dc,
+               logicalRect(logoArea.left, logoArea.top, logoArea.right - logoArea.left,
+                           logoArea.bottom - logoArea.top),
                logo.bitmap.get(), RECT{0, 0, logo.width(), logo.height()}, true);
     // Shape1: filled black, outlined one pixel in the inactive caption's grey.
-    const RECT shape1 = logicalRect(shape1Area.left, shape1Area.top, shape1Area.right - shape1Area.left,
-                                    shape1Area.bottom - shape1Area.top);
+    const RECT shape1 =
+        logicalRect(shape1Area.left, shape1Area.top, shape1Area.right - shape1Area.left,
+                    shape1Area.bottom - shape1Area.top);
     fill(dc, shape1, inactiveCaption);
     const int line = std::max(1, scaled(1, FDpi));
     fill(dc, RECT{shape1.left + line, shape1.top + line, shape1.right - line, shape1.bottom - line},
@@ -484,9 +485,11 @@ void TForm1::paintCover(HDC dc)
         if (!decoded.isNull()) {
             const BitmapHandle source = bitmapFromPixels(decoded);
             BITMAPINFO info{};
-            info.bmiHeader = {sizeof(BITMAPINFOHEADER), width, -height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+            info.bmiHeader = {
+                sizeof(BITMAPINFOHEADER), width, -height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
             void* bits = nullptr;
-            FCoverSquare.reset(::CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+            FCoverSquare.reset(
+                ::CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
             FCoverOpaque = decoded.opaque;
             if (FCoverSquare && source) {
                 MemoryDC squareDc(dc);
@@ -503,8 +506,9 @@ void TForm1::paintCover(HDC dc)
 void TForm1::paintTitleStrip(HDC dc)
 {
     // Panel1: a raised outer and a lowered inner bevel around the strip's colour.
-    const RECT panel = logicalRect(panel1Area.left, panel1Area.top, panel1Area.right - panel1Area.left,
-                                   panel1Area.bottom - panel1Area.top);
+    const RECT panel =
+        logicalRect(panel1Area.left, panel1Area.top, panel1Area.right - panel1Area.left,
+                    panel1Area.bottom - panel1Area.top);
     const int line = std::max(1, scaled(1, FDpi));
     fill(dc, panel, stripColour);
     bevel(dc, panel, true, line);
@@ -532,8 +536,8 @@ void TForm1::paintTitleStrip(HDC dc)
     fill(dc, mask, stripColour);
     ::IntersectClipRect(dc, mask.left, mask.top, mask.right, mask.bottom);
     Selected font(dc, titleFont.get());
-    drawText(dc, scaled(maskLeft + FTitleLeft + Marquee::shadowOffset, FDpi), scaled(maskTop + 10, FDpi), FTitle,
-             inactiveCaption);
+    drawText(dc, scaled(maskLeft + FTitleLeft + Marquee::shadowOffset, FDpi),
+             scaled(maskTop + 10, FDpi), FTitle, inactiveCaption);
     drawText(dc, scaled(maskLeft + FTitleLeft, FDpi), scaled(maskTop + 9, FDpi), FTitle,
              RGB(0, 0, 0));
 }
@@ -628,8 +632,8 @@ void TForm1::onDpiChanged(int dpi, const RECT& suggested)
     });
     FCoverSquare.reset();
     FCoverDecoded = false;
-    ::SetWindowPos(window.get(), nullptr, suggested.left, suggested.top,
-                   scaled(clientWidth, dpi), scaled(clientHeight, dpi), SWP_NOZORDER | SWP_NOACTIVATE);
+    ::SetWindowPos(window.get(), nullptr, suggested.left, suggested.top, scaled(clientWidth, dpi),
+                   scaled(clientHeight, dpi), SWP_NOZORDER | SWP_NOACTIVATE);
     placeControls();
     applyShapes();
     ::InvalidateRect(window.get(), nullptr, FALSE);
@@ -669,7 +673,7 @@ LRESULT TForm1::dispatch(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_LBUTTONDOWN:
     case WM_RBUTTONDOWN:
     case WM_MBUTTONDOWN: {
-        const int button = message == WM_LBUTTONDOWN ? VK_LBUTTON
+        const int button = message == WM_LBUTTONDOWN   ? VK_LBUTTON
                            : message == WM_RBUTTONDOWN ? VK_RBUTTON
                                                        : VK_MBUTTON;
         const POINT position{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
