@@ -97,8 +97,15 @@ start_launcher() {
     pids+=("$launcher_pid")
     window=""
     for _ in $(seq 400); do
-        window=$(xdotool search --pid "$launcher_pid" --name "Corvale DivX Launcher" 2>/dev/null | tail -n 1)
+        window=$(xdotool search --all --pid "$launcher_pid" --name "Corvale DivX Launcher" 2>/dev/null | tail -n 1)
         [ -n "$window" ] && break
+        sleep 0.05
+    done
+    # The settings are read once the window is made: it is then named after the movie (every
+    # settings file here has a title). Only then can the pixels be its own, not those of the
+    # launcher before it, whose window may still be on the screen for a moment.
+    for _ in $(seq 200); do
+        [ "$(xdotool getwindowname "$window" 2>/dev/null)" != "Corvale DivX Launcher" ] && break
         sleep 0.05
     done
     # The window's first paint: the cover's red in its square.
@@ -116,8 +123,10 @@ stop_launcher() {
     for _ in 1 2; do
         click_at $((wx + 560)) $((wy + 24))
         wait_for_exit "$launcher_pid"
-        [ "$status" != timeout ] && return 0
+        [ "$status" != timeout ] && break
     done
+    # Its window has left the screen before the next launcher is looked at.
+    for _ in $(seq 100); do xdotool getwindowname "$window" >/dev/null 2>&1 || break; sleep 0.05; done
 }
 
 # --- The window: its shape, its pictures, its title -------------------------------------------

@@ -42,7 +42,7 @@ pid=$!
 pids+=("$pid")
 window=""
 for _ in $(seq 400); do
-    window=$(xdotool search --pid "$pid" --name "Corvale DivX Launcher" 2>/dev/null | tail -n 1)
+    window=$(xdotool search --all --pid "$pid" --name "Corvale DivX Launcher" 2>/dev/null | tail -n 1)
     [ -n "$window" ] && break
     sleep 0.05
 done
