@@ -15,6 +15,10 @@
 #   --translation  Qt's Traditional Chinese translation (qtbase_zh_TW.qm), put in translations/
 #   OUT         the medium's folder; it is replaced once the new one is complete
 #
+#   --windows-launcher FILE  the Windows launcher (Launcher.exe, from the mingw-w64 build); the
+#               medium then also gets a stripped copy and an autorun.inf that starts it on Windows
+#   --windows-licenses DIR   the licence texts of the libjpeg-turbo built into it
+#
 # The medium holds, besides the example: Launcher (RPATH $ORIGIN/lib, which serves every library
 # and plugin), lib/ with every shared library the launcher and its Qt plugins need beyond the base
 # set that every desktop has (medium-base-libraries.txt, beside this script), lib/plugins/ with
@@ -25,6 +29,7 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 launcher="" debug="" example="" font="" subsetter="" plugins="" translation="" out=""
+windows_launcher="" windows_licenses=""
 while [ $# -gt 0 ]; do
     case $1 in
         --launcher) launcher=$2; shift 2 ;;
@@ -33,6 +38,8 @@ while [ $# -gt 0 ]; do
         --font) font=$2; shift 2 ;;
         --subsetter) subsetter=$2; shift 2 ;;
         --plugins) plugins=$2; shift 2 ;;
+        --windows-launcher) windows_launcher=$2; shift 2 ;;
+        --windows-licenses) windows_licenses=$2; shift 2 ;;
         --translation) translation=$2; shift 2 ;;
         -*) echo "make-medium.sh: unknown option $1" >&2; exit 2 ;;
         *) out=$1; shift ;;
@@ -151,6 +158,13 @@ chmod 755 "$staging/System_Pack/systempack.exe"
 cp "$here/autorun.sh" "$staging/autorun.sh"
 chmod 755 "$staging/autorun.sh"
 
+# The Windows launcher beside the Linux one: the same settings, cover, movie and font serve both.
+# Windows' AutoPlay reads autorun.inf from a disc's root: what to start, its icon and the label.
+if [ -n "$windows_launcher" ]; then
+    x86_64-w64-mingw32-strip --strip-all -o "$staging/Launcher.exe" "$windows_launcher"
+    cp "$here/autorun.inf" "$staging/autorun.inf"
+fi
+
 # The subset of the font that the first paint reads: the window texts and the example's title. The
 # editor writes it anew when it saves another title; the full font serves until then.
 "$subsetter" "$font" "$staging/Launcher.ini" "$staging/wqy-microhei-subset.ttc" >/dev/null
@@ -182,8 +196,22 @@ newest() { # newest <prefix>: the highest version of that symbol version family 
     echo "cut by the launcher, are used under the Apache License 2.0, one of the two licences its"
     echo "authors offer (see fonts-wqy-microhei.copyright and Apache-2.0.txt)."
     echo
+    if [ -n "$windows_launcher" ]; then
+        echo "Launcher.exe, the launcher for Windows, holds libjpeg-turbo (see libjpeg-turbo-windows/:"
+        echo "README.ijg and LICENSE.md), zlib (libz-mingw-w64.copyright) and the mingw-w64 runtime"
+        echo "with GCC's C++ library (mingw-w64-x86-64-dev.copyright, gcc-mingw-w64-base.copyright)."
+        echo
+    fi
     printf '%-60s %s\n' File "Source package (and its .copyright file here)"
 } > "$staging/licenses/README.txt"
+if [ -n "$windows_launcher" ]; then
+    mkdir -p "$staging/licenses/libjpeg-turbo-windows"
+    [ -n "$windows_licenses" ] && cp "$windows_licenses/README.ijg" "$windows_licenses/LICENSE.md" \
+        "$staging/licenses/libjpeg-turbo-windows/"
+    for package in libz-mingw-w64 mingw-w64-x86-64-dev gcc-mingw-w64-base; do
+        cp -L "/usr/share/doc/$package/copyright" "$staging/licenses/$package.copyright"
+    done
+fi
 # Which package each shipped file comes from, asked of dpkg once for all of them; the copyright
 # file is the source package's, so libraries built together share one.
 shipped=()  # pairs: name on the medium, file on this machine

@@ -51,11 +51,12 @@ now_us() { echo "${EPOCHREALTIME//[!0-9]/}"; } # microseconds since the epoch, i
 # not_within <timeout in seconds> <command...>: the command never succeeds in that time.
 not_within() { ! wait_until "$@"; }
 
-# start_virtual_display: starts Xvfb on a display nobody uses, waits until it answers, exports
-# DISPLAY, and adds Xvfb to the pids that the caller stops. Needs $work. The server does not reset
-# when its last client leaves, so a program started right after another one ended can connect.
+# start_virtual_display [Xvfb option...]: starts Xvfb on a display nobody uses, waits until it
+# answers, exports DISPLAY, and adds Xvfb to the pids that the caller stops. Needs $work. The server
+# does not reset when its last client leaves, so a program started right after another one ended
+# can connect. Options given (a white root, another screen size) go to Xvfb.
 start_virtual_display() {
-    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$work/display" >/dev/null 2>&1 &
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset "$@" 3>"$work/display" >/dev/null 2>&1 &
     pids+=($!)
     wait_until 10 test -s "$work/display"
     export DISPLAY=":$(head -n 1 "$work/display")"

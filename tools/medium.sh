@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Makes the medium: builds the launcher for release and lays out build/medium/, a folder to copy
-# to the root of a disc or stick (see packaging/make-medium.sh for what it holds).
+# Makes the medium: builds the Linux and the Windows launcher for release and lays out
+# build/medium/, a folder to copy to the root of a disc or stick (see packaging/make-medium.sh for
+# what it holds).
 #
 #   bash tools/medium.sh [--iso]
 #
@@ -15,9 +16,13 @@ case "${1:-}" in
 esac
 cd "$(dirname "$0")/.."
 source tools/packages.sh
-ensure_packages "${BUILD_PACKAGES[@]}"
+ensure_packages "${BUILD_PACKAGES[@]}" "${WINDOWS_PACKAGES[@]}"
 
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+# The Windows launcher first, in its own tree: the medium carries both.
+cmake -S . -B build-win32 -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build-win32 --target Launcher -j"$(nproc)"
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLAUNCHER_WINDOWS_BUILD="$(pwd)/build-win32" >/dev/null
 cmake --build build --target medium -j"$(nproc)"
 echo "The medium: $(pwd)/build/medium ($(du -sh build/medium | cut -f1)); copy its contents to the root of a disc or stick."
 if $iso; then

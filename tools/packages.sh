@@ -40,5 +40,10 @@ ACCESSIBILITY_PACKAGES=(dbus-daemon at-spi2-core python3-pyatspi)
 INPUT_METHOD_PACKAGES=(fcitx5 fcitx5-chewing ibus ibus-chewing)
 # What the test of the medium on viewers' minimal systems needs: mmdebstrap builds them.
 VIEWER_TEST_PACKAGES=(mmdebstrap)
+# What building the Windows launcher and running its tests under Wine needs: mingw-w64, Debian's
+# source of libjpeg-turbo (apt-get source, unpacked by dpkg-source) with nasm for its SIMD code,
+# zlib for the compressed pictures, and Wine's 64-bit loader.
+WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix libz-mingw-w64-dev dpkg-dev nasm wine wine64 xvfb
+                  xdotool imagemagick fonts-wqy-microhei)
 # What the fuzz targets are built with: clang and its libFuzzer runtime.
 FUZZ_PACKAGES=(clang libclang-rt-14-dev)

@@ -1,0 +1,167 @@
+# The Windows launcher: Launcher.exe over the same core as the Linux one, with the Win32 API and
+# no Qt, built with mingw-w64 (cmake/mingw-w64-x86_64.cmake) and tested under Wine.
+
+# No Qt here: nothing for its code generators to do.
+set(CMAKE_AUTOMOC OFF)
+set(CMAKE_AUTOUIC OFF)
+set(CMAKE_AUTORCC OFF)
+
+add_compile_definitions(UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0A00
+                        WINVER=0x0A00)
+
+# libjpeg-turbo, built statically from Debian's source into this build tree the first time.
+set(LAUNCHER_WIN32_JPEG "${CMAKE_BINARY_DIR}/libjpeg-turbo")
+if(NOT EXISTS "${LAUNCHER_WIN32_JPEG}/lib/libjpeg.a")
+  if(NOT LAUNCHER_TOOLCHAIN_FILE)
+    message(FATAL_ERROR "Configure the Windows build with -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake")
+  endif()
+  execute_process(COMMAND bash "${PROJECT_SOURCE_DIR}/tools/build-libjpeg-win32.sh"
+                          "${LAUNCHER_WIN32_JPEG}" "${CMAKE_BINARY_DIR}/libjpeg-turbo-build"
+                          "${LAUNCHER_TOOLCHAIN_FILE}"
+                  RESULT_VARIABLE jpeg_result)
+  if(NOT jpeg_result EQUAL 0)
+    message(FATAL_ERROR "libjpeg-turbo for Windows could not be built (see above)")
+  endif()
+endif()
+add_library(JPEG::JPEG STATIC IMPORTED)
+set_target_properties(JPEG::JPEG PROPERTIES
+  IMPORTED_LOCATION "${LAUNCHER_WIN32_JPEG}/lib/libjpeg.a"
+  INTERFACE_INCLUDE_DIRECTORIES "${LAUNCHER_WIN32_JPEG}/include")
+
+# The launcher's own logic and this system's services, as in the Linux build but without Qt.
+if(EXISTS "${PROJECT_SOURCE_DIR}/src/platform/Text.h")
+  add_library(launcher_platform STATIC
+    src/platform/Text.cpp
+    src/platform/JpegImage.cpp
+    src/platform/win32/CodePage950.cpp
+    src/platform/win32/Files.cpp
+    src/platform/win32/ProgramFolder.cpp
+    src/platform/win32/ShellOpen.cpp)
+  target_include_directories(launcher_platform PUBLIC src/platform src/platform/win32)
+  target_link_libraries(launcher_platform PUBLIC JPEG::JPEG advapi32)
+
+  add_library(launcher_core STATIC
+    src/core/CoverPicture.cpp
+    src/core/FontSubset.cpp
+    src/core/WindowFont.cpp
+    src/core/IniFile.cpp
+    src/core/LaunchCommands.cpp
+    src/core/LauncherSettings.cpp
+    src/core/Messages.cpp
+    src/core/RegionFromBitmap.cpp)
+  target_include_directories(launcher_core PUBLIC src/core)
+  target_link_libraries(launcher_core PUBLIC launcher_platform)
+
+  # The pictures, gzip-compressed for the resources: 6 MB of bitmaps become 0.2 MB.
+  set(LAUNCHER_PICTURES skin btn_powerdvd btn_gdivx btn_wmp btn_systempack btn_iniedit close)
+  set(picture_files)
+  foreach(name ${LAUNCHER_PICTURES})
+    list(APPEND picture_files ${name}.bmp ${name}@2x.bmp)
+  endforeach()
+  list(APPEND picture_files logo.jpg logo@2x.jpg)
+  set(compressed_pictures)
+  foreach(file ${picture_files})
+    set(compressed "${CMAKE_BINARY_DIR}/pictures/${file}.gz")
+    add_custom_command(OUTPUT "${compressed}"
+      COMMAND ${CMAKE_COMMAND} -E make_directory "${CMAKE_BINARY_DIR}/pictures"
+      COMMAND gzip -9 -n -c "${PROJECT_SOURCE_DIR}/assets/${file}" > "${compressed}"
+      DEPENDS "${PROJECT_SOURCE_DIR}/assets/${file}" VERBATIM)
+    list(APPEND compressed_pictures "${compressed}")
+  endforeach()
+  configure_file(src/win32/Version.h.in "${CMAKE_BINARY_DIR}/generated/Version.h" @ONLY)
+  set_source_files_properties(src/win32/Launcher.rc PROPERTIES
+    OBJECT_DEPENDS "${compressed_pictures};${PROJECT_SOURCE_DIR}/src/win32/Launcher.manifest;${PROJECT_SOURCE_DIR}/assets/icon.ico")
+
+  find_library(LAUNCHER_ZLIB NAMES libz.a REQUIRED)
+
+  # The windows: TForm1, TForm2 and what they share.
+  add_library(launcher_forms STATIC
+    src/win32/Application.cpp
+    src/win32/Pictures.cpp
+    src/win32/LauncherMainForm/LauncherMainForm.cpp
+    src/win32/IniEditForm/IniEditForm.cpp)
+  target_include_directories(launcher_forms PUBLIC src/win32 src/win32/LauncherMainForm
+                             src/win32/IniEditForm)
+  target_link_libraries(launcher_forms PUBLIC launcher_core "${LAUNCHER_ZLIB}" msimg32 gdi32 user32)
+
+  add_executable(Launcher WIN32 src/win32/main.cpp src/win32/Launcher.rc)
+  target_include_directories(Launcher PRIVATE src/win32 "${CMAKE_BINARY_DIR}/pictures"
+                             "${PROJECT_SOURCE_DIR}/assets" "${CMAKE_BINARY_DIR}/generated")
+  target_link_libraries(Launcher PRIVATE launcher_forms)
+  target_link_options(Launcher PRIVATE -municode)
+  set_target_properties(Launcher PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}")
+  # The floor of the start-up benchmark (tools/bench_wine.sh).
+  add_executable(bare_window EXCLUDE_FROM_ALL WIN32 tools/bench_wine/bare_window.cpp)
+  target_link_options(bare_window PRIVATE -municode)
+  set_target_properties(bare_window PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}")
+  # The window font lies beside the executable, as on the medium.
+  find_file(LAUNCHER_FONT_FILE wqy-microhei.ttc
+            PATHS /usr/share/fonts/truetype/wqy /usr/share/fonts/wqy-microhei NO_DEFAULT_PATH
+            NO_CMAKE_FIND_ROOT_PATH REQUIRED)
+  add_custom_command(TARGET Launcher POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -E copy_if_different "${LAUNCHER_FONT_FILE}" "${CMAKE_BINARY_DIR}/wqy-microhei.ttc"
+    VERBATIM)
+else()
+  message(STATUS "The portable core is not in this tree yet: building the Windows tools only")
+endif()
+
+if(LAUNCHER_TESTS)
+  enable_testing()
+  # One Wine prefix per run of the tests, made by wineboot; each test runs in a copy of its own.
+  set(LAUNCHER_WINE_TEMPLATE "${CMAKE_BINARY_DIR}/wine-template")
+  add_test(NAME wine_prefix
+           COMMAND bash "${PROJECT_SOURCE_DIR}/tests/wine/make-prefix.sh" "${LAUNCHER_WINE_TEMPLATE}")
+  set_tests_properties(wine_prefix PROPERTIES FIXTURES_SETUP wine TIMEOUT 300)
+  set(LAUNCHER_WINE_TEST_ENVIRONMENT "LAUNCHER_WINE_TEMPLATE=${LAUNCHER_WINE_TEMPLATE}/prefix")
+
+  # The core's cases, the same programs as in the Linux build, run under Wine: the same settings
+  # files must give the same bytes on both systems.
+  if(TARGET launcher_core)
+    set(LAUNCHER_TEST_DATA_DIR "${PROJECT_SOURCE_DIR}/tests/data")
+    set(LAUNCHER_CORE_TEST_PROPERTIES FIXTURES_REQUIRED wine
+        ENVIRONMENT "${LAUNCHER_WINE_TEST_ENVIRONMENT}")
+    add_subdirectory(tests/core "${CMAKE_BINARY_DIR}/tests/core")
+    # What Windows itself decides for the platform layer: attributes, sharing, devices, the shell.
+    add_executable(tst_win32_platform tests/win32/tst_win32_platform.cpp)
+    target_link_libraries(tst_win32_platform PRIVATE launcher_coretest)
+    add_test(NAME tst_win32_platform COMMAND tst_win32_platform)
+    set_tests_properties(tst_win32_platform PROPERTIES TIMEOUT 300 ${LAUNCHER_CORE_TEST_PROPERTIES})
+  endif()
+
+  # What the Windows end-to-end test reads the windows with, and starts as players.
+  add_executable(window_text tests/wine/window_text.cpp)
+  add_executable(record_start tests/wine/record_start.cpp)
+  foreach(helper window_text record_start)
+    target_link_options(${helper} PRIVATE -municode)
+    set_target_properties(${helper} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/tests")
+  endforeach()
+
+  # The libjpeg-turbo built here decodes to the very pixels of the Linux build's.
+  add_test(NAME win32_jpeg_pixels
+           COMMAND bash "${PROJECT_SOURCE_DIR}/tests/wine/jpeg_pixels_test.sh"
+                   "${LAUNCHER_WIN32_JPEG}/bin/djpeg.exe" "${PROJECT_SOURCE_DIR}/demo/cover.jpg"
+                   "${PROJECT_SOURCE_DIR}/tests/fuzz/corpus/jpeg")
+  set_tests_properties(win32_jpeg_pixels PROPERTIES FIXTURES_REQUIRED wine TIMEOUT 300
+                       ENVIRONMENT "${LAUNCHER_WINE_TEST_ENVIRONMENT}")
+endif()
+
+# The real Launcher.exe under Wine on a virtual X display.
+if(LAUNCHER_TESTS AND TARGET Launcher)
+  add_test(NAME launcher_wine
+           COMMAND bash "${PROJECT_SOURCE_DIR}/tests/e2e/launcher_wine.sh" "$<TARGET_FILE:Launcher>"
+                   "${CMAKE_BINARY_DIR}/tests" "${CMAKE_BINARY_DIR}/e2e")
+  set_tests_properties(launcher_wine PROPERTIES FIXTURES_REQUIRED wine TIMEOUT 900 RUN_SERIAL ON
+                       ENVIRONMENT "${LAUNCHER_WINE_TEST_ENVIRONMENT}")
+endif()
+
+# The medium the Linux build lays out (with this build's Launcher.exe, see tools/medium.sh) starts
+# under Wine as it is. Skipped where there is no such medium.
+set(LAUNCHER_LINUX_MEDIUM "${PROJECT_SOURCE_DIR}/build/medium" CACHE PATH
+    "The medium folder of the Linux build, tried under Wine")
+if(LAUNCHER_TESTS AND TARGET Launcher)
+  add_test(NAME medium_wine
+           COMMAND bash "${PROJECT_SOURCE_DIR}/tests/e2e/medium_wine.sh" "${LAUNCHER_LINUX_MEDIUM}"
+                   "${CMAKE_BINARY_DIR}/tests")
+  set_tests_properties(medium_wine PROPERTIES FIXTURES_REQUIRED wine TIMEOUT 300 RUN_SERIAL ON
+                       SKIP_RETURN_CODE 77 ENVIRONMENT "${LAUNCHER_WINE_TEST_ENVIRONMENT}")
+endif()

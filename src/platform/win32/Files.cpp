@@ -1,0 +1,430 @@
+#include "Files.h"
+
+#include "WinHandle.h"
+
+#include <windows.h>
+
+#include <chrono>
+#include <random>
+#include <thread>
+
+namespace {
+
+std::wstring nativePath(TextView path)
+{
+    return std::wstring(reinterpret_cast<const wchar_t*>(path.data()), path.size());
+}
+
+WriteFailure failureFor(DWORD error)
+{
+    switch (error) {
+    case ERROR_WRITE_PROTECT:
+    case ERROR_NOT_READY:
+        return WriteFailure::ReadOnly;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_PRIVILEGE_NOT_HELD:
+    case ERROR_NETWORK_ACCESS_DENIED:
+        return WriteFailure::AccessDenied;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+    case ERROR_FILE_TOO_LARGE:
+        return WriteFailure::DiskFull;
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+    case ERROR_USER_MAPPED_FILE:
+        return WriteFailure::InUse;
+    case ERROR_DIRECTORY:
+        return WriteFailure::NotAFile;
+    default:
+        return WriteFailure::Other;
+    }
+}
+
+std::wstring folderOf(const std::wstring& path)
+{
+    const std::size_t separator = path.find_last_of(L"\\/");
+    if (separator == std::wstring::npos)
+        return L".";
+    // "C:\" keeps its separator: "C:" alone would be the drive's current folder.
+    if (separator == 0 || (separator == 2 && path[1] == L':'))
+        return path.substr(0, separator + 1);
+    return path.substr(0, separator);
+}
+
+std::wstring nameOf(const std::wstring& path)
+{
+    const std::size_t separator = path.find_last_of(L"\\/");
+    return separator == std::wstring::npos ? path : path.substr(separator + 1);
+}
+
+std::wstring joined(const std::wstring& folder, const std::wstring& name)
+{
+    if (!folder.empty() && (folder.back() == L'\\' || folder.back() == L'/'))
+        return folder + name;
+    return folder + L"\\" + name;
+}
+
+// The final path of an open file, without the "\\?\" that GetFinalPathNameByHandleW puts first.
+std::wstring finalPathOf(HANDLE file)
+{
+    std::wstring path(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length = ::GetFinalPathNameByHandleW(file, path.data(), DWORD(path.size()),
+                                                         FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+        if (length == 0)
+            return std::wstring();
+        if (length < path.size()) {
+            path.resize(length);
+            break;
+        }
+        path.resize(length + 1);
+    }
+    if (path.rfind(L"\\\\?\\UNC\\", 0) == 0)
+        return L"\\\\" + path.substr(8);
+    if (path.rfind(L"\\\\?\\", 0) == 0)
+        return path.substr(4);
+    return path;
+}
+
+// The file a link points to, so that the link itself is kept; the path itself otherwise.
+std::wstring resolveLinks(const std::wstring& path)
+{
+    const DWORD attributes = ::GetFileAttributesW(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_REPARSE_POINT))
+        return path;
+    const FileHandle file(
+        ::CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    if (!file)
+        return path;
+    const std::wstring target = finalPathOf(file.get());
+    return target.empty() ? path : target;
+}
+
+bool writeAll(HANDLE file, std::string_view bytes)
+{
+    while (!bytes.empty()) {
+        const DWORD chunk = DWORD(std::min<std::size_t>(bytes.size(), 1u << 20));
+        DWORD written = 0;
+        if (!::WriteFile(file, bytes.data(), chunk, &written, nullptr) || written == 0)
+            return false;
+        bytes.remove_prefix(written);
+    }
+    return true;
+}
+
+bool setFileSize(HANDLE file, std::uint64_t size)
+{
+    LARGE_INTEGER position;
+    position.QuadPart = LONGLONG(size);
+    return ::SetFilePointerEx(file, position, nullptr, FILE_BEGIN) && ::SetEndOfFile(file);
+}
+
+// Writes the file's own bytes over it, where no new file can take its place. The room is reserved
+// first, so that a full disk refuses before any byte of the file is touched.
+WriteFailure writeInPlace(const std::wstring& target, std::string_view bytes)
+{
+    FileHandle file(::CreateFileW(target.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ,
+                                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file)
+        return failureFor(::GetLastError());
+    LARGE_INTEGER size;
+    if (!::GetFileSizeEx(file.get(), &size))
+        return failureFor(::GetLastError());
+    if (std::uint64_t(size.QuadPart) < bytes.size() && !setFileSize(file.get(), bytes.size())) {
+        const DWORD error = ::GetLastError();
+        setFileSize(file.get(), std::uint64_t(size.QuadPart));
+        return failureFor(error);
+    }
+    LARGE_INTEGER start{};
+    if (!::SetFilePointerEx(file.get(), start, nullptr, FILE_BEGIN) ||
+        !writeAll(file.get(), bytes) || !setFileSize(file.get(), bytes.size()) ||
+        !::FlushFileBuffers(file.get()))
+        return failureFor(::GetLastError());
+    return file.close() ? WriteFailure::None : failureFor(::GetLastError());
+}
+
+// Six letters or digits, as the temporary names of a save end.
+std::wstring randomSuffix()
+{
+    static constexpr wchar_t letters[] =
+        L"abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    static std::mt19937 generator{std::random_device{}() ^ ::GetCurrentProcessId() ^
+                                  ::GetTickCount()};
+    std::uniform_int_distribution<int> pick(0, 61);
+    std::wstring suffix;
+    for (int i = 0; i < 6; ++i)
+        suffix += letters[pick(generator)];
+    return suffix;
+}
+
+bool isOurTemporaryName(const std::wstring& name, const std::wstring& prefix)
+{
+    if (name.size() != prefix.size() + 6 ||
+        ::CompareStringOrdinal(name.c_str(), int(prefix.size()), prefix.c_str(), int(prefix.size()),
+                               TRUE) != CSTR_EQUAL)
+        return false;
+    for (std::size_t i = prefix.size(); i < name.size(); ++i) {
+        const wchar_t c = name[i];
+        if (!((c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z') || (c >= L'0' && c <= L'9')))
+            return false;
+    }
+    return true;
+}
+
+// The lock of a save: a named mutex of this computer, named after the settings file's full path
+// in one letter case (Windows names files without regard to case). A mutex, unlike a lock file,
+// leaves nothing behind on the medium and goes with a process that ends.
+class MutexLock : public SaveLock
+{
+public:
+    explicit MutexLock(ObjectHandle mutex) : mutex(std::move(mutex)) {}
+    ~MutexLock() override
+    {
+        if (mutex)
+            ::ReleaseMutex(mutex.get());
+    }
+
+private:
+    ObjectHandle mutex;
+};
+
+std::wstring lockNameFor(const std::wstring& path)
+{
+    std::wstring full(MAX_PATH, L'\0');
+    const DWORD length = ::GetFullPathNameW(path.c_str(), DWORD(full.size()), full.data(), nullptr);
+    if (length > 0 && length < full.size())
+        full.resize(length);
+    else
+        full = path;
+    ::CharUpperBuffW(full.data(), DWORD(full.size()));
+    // FNV-1a: a mutex name may not hold "\", and may be shorter than a path.
+    std::uint64_t hash = 14695981039346656037ull;
+    for (const wchar_t c : full) {
+        hash ^= std::uint64_t(c);
+        hash *= 1099511628211ull;
+    }
+    wchar_t digits[17];
+    for (int i = 15; i >= 0; --i, hash >>= 4)
+        digits[i] = L"0123456789abcdef"[hash & 15];
+    digits[16] = L'\0';
+    return std::wstring(L"MovieLauncher.Save.") + digits;
+}
+
+} // namespace
+
+FileContent readFileGiven(TextView path, std::uint64_t limit)
+{
+    FileContent content;
+    const std::wstring name = nativePath(path);
+    const FileHandle file(::CreateFileW(name.c_str(), GENERIC_READ,
+                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                        nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) {
+        const DWORD error = ::GetLastError();
+        const DWORD attributes = ::GetFileAttributesW(name.c_str());
+        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
+            content.outcome = ReadOutcome::Folder;
+        else if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ||
+                 error == ERROR_INVALID_NAME || error == ERROR_BAD_NETPATH ||
+                 error == ERROR_INVALID_DRIVE)
+            content.outcome = ReadOutcome::Missing;
+        else
+            content.outcome = ReadOutcome::Unreadable;
+        return content;
+    }
+    // Devices ("CON", "COM1") and pipes open too: only a file on a disk is read.
+    if (::GetFileType(file.get()) != FILE_TYPE_DISK) {
+        content.outcome = ReadOutcome::NotAFile;
+        return content;
+    }
+    LARGE_INTEGER size;
+    if (!::GetFileSizeEx(file.get(), &size)) {
+        content.outcome = ReadOutcome::Unreadable;
+        return content;
+    }
+    if (std::uint64_t(size.QuadPart) > limit) {
+        content.outcome = ReadOutcome::TooLarge;
+        return content;
+    }
+    // The size is a hint: a file that grows while it is read is still cut at the limit.
+    content.bytes.resize(std::size_t(size.QuadPart));
+    std::size_t done = 0;
+    for (;;) {
+        if (done == content.bytes.size()) {
+            if (done > limit)
+                break;
+            content.bytes.resize(done + 4096);
+        }
+        DWORD got = 0;
+        const DWORD want = DWORD(std::min<std::size_t>(content.bytes.size() - done, 1u << 20));
+        if (!::ReadFile(file.get(), content.bytes.data() + done, want, &got, nullptr)) {
+            content.bytes.clear();
+            content.outcome = ReadOutcome::Unreadable;
+            return content;
+        }
+        if (got == 0)
+            break;
+        done += got;
+    }
+    content.bytes.resize(done);
+    if (done > limit) {
+        content.bytes.clear();
+        content.outcome = ReadOutcome::TooLarge;
+        return content;
+    }
+    content.outcome = ReadOutcome::Read;
+    return content;
+}
+
+WriteFailure replaceFileContent(TextView path, std::string_view bytes)
+{
+    const std::wstring target = resolveLinks(nativePath(path));
+    const DWORD attributes = ::GetFileAttributesW(target.c_str());
+    const bool exists = attributes != INVALID_FILE_ATTRIBUTES;
+    if (exists && (attributes & FILE_ATTRIBUTE_DIRECTORY))
+        return WriteFailure::NotAFile;
+    if (exists && (attributes & FILE_ATTRIBUTE_READONLY))
+        return WriteFailure::ReadOnly;
+
+    // A file another program holds open without sharing it cannot be replaced; asked first, so
+    // that no replacement is tried (Wine's ReplaceFileW leaves a file of its own behind then).
+    if (exists) {
+        const FileHandle probe(::CreateFileW(target.c_str(), DELETE,
+                                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                             nullptr, OPEN_EXISTING, 0, nullptr));
+        if (!probe && (::GetLastError() == ERROR_SHARING_VIOLATION ||
+                       ::GetLastError() == ERROR_LOCK_VIOLATION))
+            return WriteFailure::InUse;
+    }
+
+    const std::wstring folder = folderOf(target);
+    std::wstring temporary;
+    FileHandle file;
+    for (int attempt = 0; attempt < 100 && !file; ++attempt) {
+        temporary = joined(folder, L"." + nameOf(target) + L"." + randomSuffix());
+        file = FileHandle(::CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                        FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (!file && ::GetLastError() != ERROR_FILE_EXISTS &&
+            ::GetLastError() != ERROR_ALREADY_EXISTS)
+            break;
+    }
+    if (!file) {
+        const DWORD error = ::GetLastError();
+        // A folder that forbids new files, on a file that may still be written.
+        if (exists && error == ERROR_ACCESS_DENIED)
+            return writeInPlace(target, bytes);
+        return failureFor(error);
+    }
+    if (!writeAll(file.get(), bytes) || !::FlushFileBuffers(file.get())) {
+        const DWORD error = ::GetLastError();
+        file.reset();
+        ::DeleteFileW(temporary.c_str());
+        return failureFor(error);
+    }
+    if (!file.close()) {
+        const DWORD error = ::GetLastError();
+        ::DeleteFileW(temporary.c_str());
+        return failureFor(error);
+    }
+
+    if (!exists) {
+        if (::MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH))
+            return WriteFailure::None;
+        const DWORD error = ::GetLastError();
+        ::DeleteFileW(temporary.c_str());
+        return failureFor(error);
+    }
+    // ReplaceFileW keeps the replaced file's attributes, security and creation time; where the
+    // file system cannot do that (FAT), the plain rename over the file serves.
+    if (::ReplaceFileW(target.c_str(), temporary.c_str(), nullptr,
+                       REPLACEFILE_IGNORE_MERGE_ERRORS | REPLACEFILE_IGNORE_ACL_ERRORS, nullptr,
+                       nullptr))
+        return WriteFailure::None;
+    DWORD error = ::GetLastError();
+    if (error != ERROR_SHARING_VIOLATION && error != ERROR_LOCK_VIOLATION &&
+        ::MoveFileExW(temporary.c_str(), target.c_str(),
+                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        return WriteFailure::None;
+    if (error != ERROR_SHARING_VIOLATION && error != ERROR_LOCK_VIOLATION)
+        error = ::GetLastError();
+    ::DeleteFileW(temporary.c_str());
+    // Another program holds the file open: writing in place would break its view of the file.
+    if (error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION)
+        return WriteFailure::InUse;
+    // Some network shares refuse to replace a file by renaming over it; the file is then written
+    // in place, the way a folder that forbids new files is served.
+    if (error == ERROR_ACCESS_DENIED || error == ERROR_NOT_SUPPORTED ||
+        error == ERROR_INVALID_FUNCTION || error == ERROR_UNABLE_TO_REMOVE_REPLACED ||
+        error == ERROR_UNABLE_TO_MOVE_REPLACEMENT)
+        return writeInPlace(target, bytes);
+    return failureFor(error);
+}
+
+std::unique_ptr<SaveLock> SaveLock::acquire(TextView path, int timeoutMs)
+{
+    const std::wstring name = lockNameFor(resolveLinks(nativePath(path)));
+    // One name for every session of the computer; where the global namespace is refused, the
+    // session's own.
+    ObjectHandle mutex(::CreateMutexW(nullptr, FALSE, (L"Global\\" + name).c_str()));
+    if (!mutex)
+        mutex = ObjectHandle(::CreateMutexW(nullptr, FALSE, (L"Local\\" + name).c_str()));
+    if (!mutex)
+        return std::make_unique<MutexLock>(ObjectHandle());
+    switch (::WaitForSingleObject(mutex.get(), DWORD(timeoutMs < 0 ? 0 : timeoutMs))) {
+    case WAIT_OBJECT_0:
+    case WAIT_ABANDONED: // its holder ended without releasing it: the lock is ours now
+        return std::make_unique<MutexLock>(std::move(mutex));
+    case WAIT_TIMEOUT:
+        return nullptr;
+    default:
+        return std::make_unique<MutexLock>(ObjectHandle());
+    }
+}
+
+void removeLeftoverTemporaryFiles(TextView path)
+{
+    const std::wstring target = resolveLinks(nativePath(path));
+    const std::wstring folder = folderOf(target);
+    const std::wstring prefix = L"." + nameOf(target) + L".";
+    WIN32_FIND_DATAW found;
+    const FindHandle search(::FindFirstFileW(joined(folder, prefix + L"*").c_str(), &found));
+    if (!search)
+        return;
+    do {
+        const std::wstring name = found.cFileName;
+        if (!(found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) &&
+            isOurTemporaryName(name, prefix))
+            ::DeleteFileW(joined(folder, name).c_str());
+    } while (::FindNextFileW(search.get(), &found));
+}
+
+bool isFile(TextView path)
+{
+    const std::wstring name = nativePath(path);
+    const DWORD attributes = ::GetFileAttributesW(name.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY))
+        return false;
+    // A device name ("NUL", "CON") has attributes too, but is no file.
+    const FileHandle file(::CreateFileW(name.c_str(), 0,
+                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                        nullptr, OPEN_EXISTING, 0, nullptr));
+    return !file || ::GetFileType(file.get()) == FILE_TYPE_DISK;
+}
+
+bool pathExists(TextView path)
+{
+    return ::GetFileAttributesW(nativePath(path).c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+Text canonicalPath(TextView path)
+{
+    if (path.empty())
+        return Text();
+    const FileHandle file(::CreateFileW(
+        nativePath(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+        nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    if (!file)
+        return Text();
+    return fromWide(finalPathOf(file.get()));
+}

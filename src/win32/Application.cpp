@@ -1,0 +1,120 @@
+#include "Application.h"
+
+#include "LauncherError.h"
+#include "Messages.h"
+#include "ProgramFolder.h"
+#include "WinHandle.h"
+
+#include <string>
+
+namespace {
+
+std::wstring executablePath()
+{
+    std::wstring path(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length = ::GetModuleFileNameW(nullptr, path.data(), DWORD(path.size()));
+        if (length == 0)
+            return std::wstring();
+        if (length < path.size()) {
+            path.resize(length);
+            return path;
+        }
+        path.resize(path.size() * 2);
+    }
+}
+
+// The window that a message box belongs to: the active window of the program, so that a report
+// raised in the editor sits over the editor and keeps it waiting.
+HWND ownerForMessage()
+{
+    const HWND active = ::GetActiveWindow();
+    return active && ::IsWindowEnabled(active) ? active : nullptr;
+}
+
+bool isPushButton(HWND window)
+{
+    wchar_t kind[16] = {};
+    if (!window || !::GetClassNameW(window, kind, 16) || ::lstrcmpiW(kind, L"Button") != 0)
+        return false;
+    const LONG_PTR style = ::GetWindowLongPtrW(window, GWL_STYLE) & BS_TYPEMASK;
+    return style == BS_PUSHBUTTON || style == BS_DEFPUSHBUTTON || style == BS_OWNERDRAW;
+}
+
+} // namespace
+
+Text applicationTitle()
+{
+    const std::wstring path = executablePath();
+    return titleFromExecutableName(fromWide(path.substr(path.find_last_of(L"\\/:") + 1)));
+}
+
+void showErrorReport(TextView message)
+{
+    const Text text = withFullStop(message);
+    const Text caption = applicationTitle();
+    const HWND owner = ownerForMessage();
+    ::MessageBoxW(owner, wide(text), wide(caption),
+                  MB_OK | MB_ICONERROR | (owner ? 0 : MB_TASKMODAL));
+}
+
+void showPlainMessage(TextView text)
+{
+    const Text message(text);
+    const Text caption = applicationTitle();
+    // No owner, so the box is centred on the screen; task-modal, so every window of the launcher
+    // waits until it is closed.
+    ::MessageBoxW(nullptr, wide(message), wide(caption), MB_OK | MB_TASKMODAL);
+}
+
+void reportError(const std::exception& error)
+{
+    if (const auto* launcherError = dynamic_cast<const LauncherError*>(&error))
+        showErrorReport(launcherError->message());
+    else if (dynamic_cast<const std::bad_alloc*>(&error))
+        showErrorReport(u"Out of memory");
+    else
+        showErrorReport(textFromUtf8(error.what()));
+}
+
+int runMessagesUntil(bool (*done)(void*), void* context)
+{
+    MSG message;
+    while (!done(context)) {
+        const BOOL got = ::GetMessageW(&message, nullptr, 0, 0);
+        if (got == 0) {
+            // The quit message ends every loop: put it back for the loops outside this one.
+            ::PostQuitMessage(int(message.wParam));
+            return int(message.wParam);
+        }
+        if (got < 0)
+            return 0;
+        if (message.message == WM_KEYDOWN && message.wParam == VK_RETURN) {
+            // Enter presses the focused button only; anywhere else it does nothing.
+            const HWND focus = ::GetFocus();
+            if (isPushButton(focus) && ::IsWindowEnabled(focus))
+                ::SendMessageW(focus, BM_CLICK, 0, 0);
+            continue;
+        }
+        const HWND top = message.hwnd ? ::GetAncestor(message.hwnd, GA_ROOT) : nullptr;
+        if (top && ::IsDialogMessageW(top, &message))
+            continue;
+        ::TranslateMessage(&message);
+        ::DispatchMessageW(&message);
+    }
+    return 0;
+}
+
+WindowFontFile::WindowFontFile()
+{
+    const std::wstring executable = executablePath();
+    path = executable.substr(0, executable.find_last_of(L"\\/:") + 1) + L"wqy-microhei.ttc";
+    // Without the file the system's fonts stand in, as they would on Linux.
+    added = ::AddFontResourceExW(path.c_str(), FR_PRIVATE, nullptr) > 0;
+}
+
+WindowFontFile::~WindowFontFile()
+{
+    if (added)
+        ::RemoveFontResourceExW(path.c_str(), FR_PRIVATE, nullptr);
+}

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "Text.h"
+
+#include <windows.h>
+
+#include <exception>
+#include <new>
+
+// What the Windows launcher's windows share: the error guard with the standard error report, the
+// plain message box, the message loop with its keys, the window font and the scale of a monitor.
+
+// The caption of every message box: "Launcher" for Launcher.exe.
+Text applicationTitle();
+
+// The standard error report: the application title as caption, the error icon, one OK button.
+void showErrorReport(TextView message);
+
+// The plain message box: no icon, one OK button, centred on the screen; the launcher waits until
+// it is closed.
+void showPlainMessage(TextView text);
+
+// Runs `handler`, reporting an error it raises with the standard error report; the loop that
+// delivered the event then goes on. Every handler of the windows is entered through it.
+void reportError(const std::exception& error);
+template <typename Handler> void guarded(Handler&& handler)
+{
+    try {
+        handler();
+    } catch (const std::exception& error) {
+        reportError(error);
+    }
+}
+
+// Runs the messages of the thread until `done` returns true (a modal dialog's loop) or the quit
+// message comes (the main loop). Tab and the arrow keys move between a window's controls, Space
+// and Enter press the focused button and nothing else does: Enter and Escape never act on a
+// button that lacks the focus. Returns the quit message's code.
+template <typename Done> int runMessages(Done&& done);
+int runMessagesUntil(bool (*done)(void*), void* context);
+template <typename Done> int runMessages(Done&& done)
+{
+    return runMessagesUntil([](void* context) { return (*static_cast<Done*>(context))(); }, &done);
+}
+
+// Registers the window font beside the executable (wqy-microhei.ttc) for this process alone, so
+// the windows look as they do on Linux whatever fonts the system has. Released when the object
+// goes.
+class WindowFontFile
+{
+public:
+    WindowFontFile();
+    WindowFontFile(const WindowFontFile&) = delete;
+    WindowFontFile& operator=(const WindowFontFile&) = delete;
+    ~WindowFontFile();
+
+private:
+    std::wstring path;
+    bool added = false;
+};
+
+// The window font's families: the proportional one for "MS Sans Serif", the fixed-width one for
+// "Terminal".
+inline constexpr const wchar_t* sansFamily = L"WenQuanYi Micro Hei";
+inline constexpr const wchar_t* monoFamily = L"WenQuanYi Micro Hei Mono";
+
+// `value` pixels at 96 dpi, in device pixels at `dpi`.
+inline int scaled(int value, int dpi)
+{
+    return ::MulDiv(value, dpi, 96);
+}

@@ -1,0 +1,393 @@
+#include "IniEditForm.h"
+
+#include "Application.h"
+#include "LauncherError.h"
+#include "LauncherMainForm.h"
+#include "ProgramFolder.h"
+#include "Resources.h"
+#include "WinHandle.h"
+
+#include <commdlg.h>
+
+#include <string>
+
+namespace {
+
+enum ControlId
+{
+    idMoviePath = 201,
+    idMovieBrowseBtn,
+    idCoverPic,
+    idCoverBrowseBtn,
+    idFrameName,
+    idPowerDVD,
+    idPowerDVD_FP,
+    idPowerDVD_Btn,
+    idGDivX,
+    idGDivX_FP,
+    idGDivX_Btn,
+    idWMP,
+    idWMP_FP,
+    idWMP_Btn,
+    idSaveBtn,
+    idButton3,
+    idLabel,
+};
+
+constexpr int clientWidth = 445, clientHeight = 547;
+constexpr RECT logoArea{56, 8, 56 + 353, 8 + 145};
+
+struct Control
+{
+    int id;
+    const wchar_t* kind;
+    const wchar_t* text;
+    DWORD style;
+    int left, top, width, height;
+};
+
+constexpr DWORD label = SS_LEFT | SS_NOPREFIX;
+constexpr DWORD edit = WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL;
+constexpr DWORD button = WS_TABSTOP | BS_PUSHBUTTON;
+constexpr DWORD checkBox = WS_TABSTOP | BS_AUTOCHECKBOX;
+
+// In the order of the tab stops. Each label comes just before the box it names, which is how a
+// screen reader finds a box's name.
+constexpr Control controls[] = {
+    {idLabel, L"STATIC", L"封套圖片：", label, 8, 215, 73, 13},
+    {idCoverPic, L"EDIT", L"", edit, 8, 231, 393, 21},
+    {idCoverBrowseBtn, L"BUTTON", L"...", button, 408, 231, 33, 22},
+    {idLabel, L"STATIC", L"片名：", label, 8, 276, 41, 14},
+    {idFrameName, L"EDIT", L"", edit, 50, 273, 391, 21},
+    {idLabel, L"STATIC", L"可用的播放器：", label, 8, 316, 97, 17},
+    {idPowerDVD, L"BUTTON", L"Cyberlink Power DVD Player", checkBox, 8, 340, 161, 25},
+    {idGDivX, L"BUTTON", L"Global DivX Player", checkBox, 8, 396, 113, 25},
+    {idWMP, L"BUTTON", L"Windows Media Player", checkBox, 8, 452, 137, 25},
+    {idSaveBtn, L"BUTTON", L"儲存", button, 176, 511, 129, 25},
+    {idButton3, L"BUTTON", L"放棄", button, 312, 511, 129, 25},
+    {idPowerDVD_FP, L"EDIT", L"", edit, 24, 364, 377, 21},
+    {idPowerDVD_Btn, L"BUTTON", L"...", button, 406, 364, 33, 22},
+    {idGDivX_FP, L"EDIT", L"", edit, 24, 420, 377, 21},
+    {idGDivX_Btn, L"BUTTON", L"...", button, 406, 420, 33, 22},
+    {idWMP_FP, L"EDIT", L"", edit, 24, 476, 377, 21},
+    {idWMP_Btn, L"BUTTON", L"...", button, 406, 476, 33, 22},
+    {idLabel, L"STATIC", L"影片位置：", label, 8, 159, 73, 13},
+    {idMoviePath, L"EDIT", L"", edit, 8, 175, 393, 21},
+    {idMovieBrowseBtn, L"BUTTON", L"...", button, 408, 175, 33, 22},
+};
+
+Text textOf(HWND control)
+{
+    const int length = ::GetWindowTextLengthW(control);
+    std::wstring text(std::size_t(length) + 1, L'\0');
+    const int got = ::GetWindowTextW(control, text.data(), length + 1);
+    return fromWide(text.data(), std::size_t(got < 0 ? 0 : got));
+}
+
+void setText(HWND control, TextView text)
+{
+    const Text value(text);
+    ::SetWindowTextW(control, wide(value));
+}
+
+bool isChecked(HWND box)
+{
+    return ::SendMessageW(box, BM_GETCHECK, 0, 0) == BST_CHECKED;
+}
+
+void setChecked(HWND box, bool checked)
+{
+    ::SendMessageW(box, BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
+}
+
+} // namespace
+
+TForm2::TForm2(TForm1& launcher) : FLauncher(launcher)
+{
+    static const ATOM windowClass = [] {
+        WNDCLASSEXW description{};
+        description.cbSize = sizeof description;
+        description.lpfnWndProc = &TForm2::windowProc;
+        description.hInstance = ::GetModuleHandleW(nullptr);
+        description.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
+        description.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+        description.lpszClassName = className;
+        return ::RegisterClassExW(&description);
+    }();
+    (void)windowClass;
+
+    FDpi = int(::GetDpiForWindow(launcher.handle()));
+    if (FDpi <= 0)
+        FDpi = 96;
+    // A dialog frame: fixed size, a caption bar with a close box.
+    const DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
+    const DWORD extended = WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT;
+    RECT frame{0, 0, scaled(clientWidth, FDpi), scaled(clientHeight, FDpi)};
+    ::AdjustWindowRectExForDpi(&frame, style, FALSE, extended, UINT(FDpi));
+    const HWND created =
+        ::CreateWindowExW(extended, className, L"INI 編輯器", style, scaled(365, FDpi),
+                          scaled(109, FDpi), frame.right - frame.left, frame.bottom - frame.top,
+                          launcher.handle(), nullptr, ::GetModuleHandleW(nullptr), this);
+    if (!created)
+        throw LauncherError(u"The settings editor could not be created");
+    font = Font(::CreateFontW(-scaled(11, FDpi), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
+                              DEFAULT_CHARSET, OUT_TT_PRECIS, CLIP_DEFAULT_PRECIS,
+                              CLEARTYPE_QUALITY, DEFAULT_PITCH, sansFamily));
+    logo = loadPicture(IDP_LOGO, FDpi);
+    createControls();
+    guarded([this] { FormCreate(); });
+}
+
+TForm2::~TForm2() = default;
+
+void TForm2::createControls()
+{
+    const HINSTANCE instance = ::GetModuleHandleW(nullptr);
+    for (const Control& control : controls) {
+        const HWND handle = ::CreateWindowExW(
+            0, control.kind, control.text, WS_CHILD | WS_VISIBLE | control.style,
+            scaled(control.left, FDpi), scaled(control.top, FDpi), scaled(control.width, FDpi),
+            scaled(control.height, FDpi), window.get(),
+            reinterpret_cast<HMENU>(INT_PTR(control.id)), instance, nullptr);
+        ::SendMessageW(handle, WM_SETFONT, reinterpret_cast<WPARAM>(font.get()), FALSE);
+        HWND* const field = control.id == idMoviePath     ? &MoviePath
+                            : control.id == idCoverPic    ? &CoverPic
+                            : control.id == idFrameName   ? &FrameName
+                            : control.id == idPowerDVD    ? &PowerDVD
+                            : control.id == idPowerDVD_FP ? &PowerDVD_FP
+                            : control.id == idGDivX       ? &GDivX
+                            : control.id == idGDivX_FP    ? &GDivX_FP
+                            : control.id == idWMP         ? &WMP
+                            : control.id == idWMP_FP      ? &WMP_FP
+                                                          : nullptr;
+        if (field)
+            *field = handle;
+    }
+    // A path may be as long as Windows allows, and a value of Launcher.ini as long as 2047.
+    for (const HWND box : {MoviePath, CoverPic, FrameName, PowerDVD_FP, GDivX_FP, WMP_FP})
+        ::SendMessageW(box, EM_SETLIMITTEXT, 32767, 0);
+}
+
+void TForm2::showModal()
+{
+    const HWND owner = FLauncher.handle();
+    // The control that had the focus gets it back when the dialog closes, as after any dialog.
+    const HWND focusBefore = ::GetFocus();
+    ::EnableWindow(owner, FALSE);
+    ::ShowWindow(window.get(), SW_SHOW);
+    // When the dialog opens, the focus is in the cover's box.
+    ::SetFocus(CoverPic);
+    runMessages([this] { return closed || !window.get(); });
+    ::EnableWindow(owner, TRUE);
+    ::SetForegroundWindow(owner);
+    ::SetActiveWindow(owner);
+    window.reset();
+    if (focusBefore && ::IsChild(owner, focusBefore))
+        ::SetFocus(focusBefore);
+}
+
+void TForm2::close()
+{
+    closed = true;
+    // The owner is enabled before the dialog goes, so the activation passes back to it.
+    ::EnableWindow(FLauncher.handle(), TRUE);
+    ::ShowWindow(window.get(), SW_HIDE);
+}
+
+void TForm2::FormCreate()
+{
+    const LauncherSettings current = FLauncher.currentSettings();
+    setText(CoverPic, current.coverPic);
+    setText(FrameName, current.frameName);
+    setChecked(PowerDVD, current.powerDVD);
+    setText(PowerDVD_FP, current.powerDVDPath);
+    setChecked(GDivX, current.gDivX);
+    setText(GDivX_FP, current.gDivXPath);
+    setChecked(WMP, current.wmp);
+    setText(WMP_FP, current.wmpPath);
+    setText(MoviePath, current.moviePath);
+}
+
+namespace {
+
+// The common dialogs are loaded when a browse button is first pressed, not at start (see the
+// shell in ShellOpen.cpp); from the system folder only.
+using GetOpenFileNameFunction = BOOL(WINAPI*)(LPOPENFILENAMEW);
+GetOpenFileNameFunction getOpenFileName()
+{
+    static const GetOpenFileNameFunction function = [] {
+        const HMODULE dialogs =
+            ::LoadLibraryExW(L"comdlg32.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+        return dialogs ? reinterpret_cast<GetOpenFileNameFunction>(
+                             reinterpret_cast<void*>(::GetProcAddress(dialogs, "GetOpenFileNameW")))
+                       : nullptr;
+    }();
+    return function;
+}
+
+} // namespace
+
+void TForm2::browse(HWND target, const wchar_t* title, const wchar_t* defaultExt,
+                    const wchar_t* initialName)
+{
+    // Every browse starts in the program folder, where a publisher's files are, and lists the
+    // files its initial name matches at first; whatever name the user confirms is taken with its
+    // full folder, whether or not the file exists.
+    const Text folder = programFolder();
+    std::wstring file(32768, L'\0');
+    const std::wstring initial = initialName;
+    std::copy(initial.begin(), initial.end(), file.begin());
+    OPENFILENAMEW dialog{};
+    dialog.lStructSize = sizeof dialog;
+    dialog.hwndOwner = window.get();
+    dialog.lpstrFile = file.data();
+    dialog.nMaxFile = DWORD(file.size());
+    dialog.lpstrInitialDir = wide(folder);
+    dialog.lpstrTitle = title;
+    dialog.lpstrDefExt = defaultExt;
+    dialog.Flags = OFN_EXPLORER | OFN_HIDEREADONLY | OFN_ENABLESIZING | OFN_NOCHANGEDIR;
+    const GetOpenFileNameFunction open = getOpenFileName();
+    if (!open)
+        throw LauncherError(u"The file dialog of Windows (comdlg32.dll) could not be loaded");
+    if (!open(&dialog))
+        return;
+    setText(target, fromWide(file.c_str(), std::wcslen(file.c_str())));
+}
+
+void TForm2::CoverBrowseBtnClick()
+{
+    browse(CoverPic, L"選擇封套圖片", L"JPEG", L"*.jpg");
+}
+
+void TForm2::PowerDVD_BtnClick()
+{
+    browse(PowerDVD_FP, L"選擇 Cyberlink Power DVD Player 程式", L"Application", L"*.exe");
+}
+
+void TForm2::GDivX_BtnClick()
+{
+    browse(GDivX_FP, L"選擇 Global DivX Player 程式", L"Application", L"*.exe");
+}
+
+void TForm2::WMP_BtnClick()
+{
+    browse(WMP_FP, L"選擇 Windows Media Player 程式", L"Application", L"*.exe");
+}
+
+void TForm2::MovieBrowseBtnClick()
+{
+    browse(MoviePath, L"選擇影片", L"AVI", L"*.avi");
+}
+
+LauncherSettings TForm2::editedSettings() const
+{
+    LauncherSettings settings;
+    settings.moviePath = textOf(MoviePath);
+    settings.frameName = textOf(FrameName);
+    settings.coverPic = textOf(CoverPic);
+    settings.powerDVD = isChecked(PowerDVD);
+    settings.powerDVDPath = textOf(PowerDVD_FP);
+    settings.gDivX = isChecked(GDivX);
+    settings.gDivXPath = textOf(GDivX_FP);
+    settings.wmp = isChecked(WMP);
+    settings.wmpPath = textOf(WMP_FP);
+    return settings;
+}
+
+void TForm2::SaveBtnClick()
+{
+    const LauncherSettings edited = editedSettings();
+    // Files on the medium are stored relative to it, so the settings still fit when the medium
+    // is in another drive; the launcher keeps the paths as typed, which name the same files.
+    const Text folder = programFolder();
+    LauncherSettings stored = edited;
+    stored.moviePath = portableSettingsPath(folder, edited.moviePath, false, System::Windows);
+    stored.coverPic = portableSettingsPath(folder, edited.coverPic, false, System::Windows);
+    stored.powerDVDPath = portableSettingsPath(folder, edited.powerDVDPath, true, System::Windows);
+    stored.gDivXPath = portableSettingsPath(folder, edited.gDivXPath, true, System::Windows);
+    stored.wmpPath = portableSettingsPath(folder, edited.wmpPath, true, System::Windows);
+    // A failed write raises here: the launcher is not updated and the dialog stays open.
+    writeLauncherSettings(settingsFilePath(), stored, System::Windows);
+    FLauncher.applySettings(edited);
+    // The cover is found as the next start will find it.
+    FLauncher.LoadCover(coverPathFor(folder, edited.coverPic, System::Windows));
+    close();
+}
+
+void TForm2::Button3Click()
+{
+    close();
+}
+
+void TForm2::onCommand(int id)
+{
+    switch (id) {
+    case idCoverBrowseBtn:
+        guarded([this] { CoverBrowseBtnClick(); });
+        break;
+    case idPowerDVD_Btn:
+        guarded([this] { PowerDVD_BtnClick(); });
+        break;
+    case idGDivX_Btn:
+        guarded([this] { GDivX_BtnClick(); });
+        break;
+    case idWMP_Btn:
+        guarded([this] { WMP_BtnClick(); });
+        break;
+    case idMovieBrowseBtn:
+        guarded([this] { MovieBrowseBtnClick(); });
+        break;
+    case idSaveBtn:
+        guarded([this] { SaveBtnClick(); });
+        break;
+    case idButton3:
+        guarded([this] { Button3Click(); });
+        break;
+    default:
+        break; // IDOK and IDCANCEL (Enter, Escape): neither saves nor discards
+    }
+}
+
+LRESULT CALLBACK TForm2::windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_NCCREATE) {
+        auto* form = static_cast<TForm2*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
+        ::SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(form));
+        form->window.reset(hwnd);
+    }
+    auto* form = reinterpret_cast<TForm2*>(::GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    if (!form)
+        return ::DefWindowProcW(hwnd, message, wParam, lParam);
+    return form->dispatch(message, wParam, lParam);
+}
+
+LRESULT TForm2::dispatch(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    const HWND hwnd = window.get();
+    switch (message) {
+    case WM_PAINT: {
+        PaintDC dc(hwnd);
+        // Image1: the logo, stretched into its place.
+        const RECT area{scaled(logoArea.left, FDpi), scaled(logoArea.top, FDpi),
+                        scaled(logoArea.right, FDpi), scaled(logoArea.bottom, FDpi)};
+        if (logo.bitmap)
+            drawBitmap(dc.get(), area, logo.bitmap.get(), RECT{0, 0, logo.width(), logo.height()},
+                       true);
+        return 0;
+    }
+    case WM_COMMAND:
+        if (HIWORD(wParam) == BN_CLICKED)
+            onCommand(LOWORD(wParam));
+        return 0;
+    case WM_CLOSE:
+        // The close box discards, as the discard button does.
+        guarded([this] { Button3Click(); });
+        return 0;
+    case WM_NCDESTROY:
+        ::SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
+        window.forget();
+        return ::DefWindowProcW(hwnd, message, wParam, lParam);
+    default:
+        return ::DefWindowProcW(hwnd, message, wParam, lParam);
+    }
+}

@@ -1,0 +1,125 @@
+#pragma once
+
+#include "Handles.h"
+#include "JpegImage.h"
+#include "LaunchCommands.h"
+#include "LauncherSettings.h"
+#include "Pictures.h"
+
+#include <windows.h>
+
+#include "Marquee.h"
+
+#include <array>
+#include <memory>
+
+// The launcher window: the movie's cover, its scrolling title, the buttons that start the movie
+// in a player, run the system pack's setup or open the settings editor, and a close button. The
+// window has no frame; it takes the outline of its skin picture and is moved by dragging the
+// skin. The picture buttons are owner-drawn push buttons, so that the keyboard, the focus and
+// screen readers (which read a button's text as its name) treat them as buttons.
+class TForm1
+{
+public:
+    TForm1();
+    TForm1(const TForm1&) = delete;
+    TForm1& operator=(const TForm1&) = delete;
+    ~TForm1();
+
+    HWND handle() const { return window.get(); }
+
+    // Shows the JPEG picture at `path` as the cover. A path that names no file is ignored and the
+    // cover keeps its picture. Raises "Cannot open file <path>" for a file that cannot be read and
+    // "JPEG error #N" for one that is no JPEG picture; the previous picture then stays.
+    void LoadCover(TextView path);
+
+    // The launcher's settings as they stand: title, paths, which players are enabled, and as
+    // cover the full path last handed to LoadCover.
+    LauncherSettings currentSettings() const;
+
+    // Takes over edited settings at once: the paths, the title (which goes on scrolling from
+    // where it is) and which player buttons are enabled. The cover is loaded by LoadCover.
+    void applySettings(const LauncherSettings& settings);
+
+    // Event handlers, named after their control and event.
+    void FormCreate();
+    void CloseBtnClick();
+    void PowerDVDClick();
+    void GDivXClick();
+    void WMPClick();
+    void SystemPackClick();
+    void BitBtn2Click();
+    void Image2MouseDown(int button, POINT position);
+    void Timer1Timer();
+
+    // Starts the movie in a player, or the system pack's setup, and tells the user when that
+    // failed. A second activation within a second of the same action's last start is taken as
+    // part of a double click and starts nothing.
+    void LaunchPlayer(TLaunchAction action);
+
+    // The window class's name, which the editor and the tests find it by.
+    static constexpr const wchar_t* className = L"TForm1";
+
+private:
+    static LRESULT CALLBACK windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+    LRESULT dispatch(UINT message, WPARAM wParam, LPARAM lParam);
+
+    void createControls();
+    void loadPictures();
+    void makeFonts();
+    void placeControls();
+    void applyShapes();
+    void onDpiChanged(int dpi, const RECT& suggested);
+
+    void paint(HDC dc, const RECT& area);
+    void paintCover(HDC dc);
+    void paintTitleStrip(HDC dc);
+    void drawButton(const DRAWITEMSTRUCT& item);
+    void onCommand(int id);
+    void setTitle(TextView title);
+    void reportPaintError();
+
+    RECT logicalRect(int left, int top, int width, int height) const;
+    RECT maskRect() const;
+
+    Window window;
+    int FDpi = 96;
+
+    // The controls that are windows of their own; the rest is painted by the form.
+    HWND PowerDVD = nullptr;
+    HWND GDivX = nullptr;
+    HWND WMP = nullptr;
+    HWND SystemPack = nullptr;
+    HWND IniEdit = nullptr;
+    HWND CloseBtn = nullptr;
+
+    Picture skin;
+    std::array<Picture, 5> strips;
+    Picture closePicture;
+    Picture logo;
+    Font captionFont;
+    Font titleFont;
+
+    Text FCoverPath;
+    Text FPowerDVDPath;
+    Text FGDivXPath;
+    Text FWMPPath;
+    Text FMoviePath;
+
+    // FrameName and FrameName_Shadow: one text, the title's left edge in the strip (the shadow
+    // lies 2 pixels right of and 1 below it) and its width, all at 96 dpi.
+    Text FTitle;
+    int FTitleLeft = Marquee::titleStart;
+    int FTitleWidth = 0;
+
+    // The cover: its header read on load, its pixels decoded when first painted, into a picture
+    // of the cover's square in device pixels, which alone is kept.
+    std::shared_ptr<JpegImage> FCover;
+    BitmapHandle FCoverSquare;
+    bool FCoverOpaque = true;
+    bool FCoverDecoded = false;
+    Text FPaintError;
+
+    // When each action last started its program (GetTickCount64), indexed by the action's number.
+    std::array<ULONGLONG, 5> FLastStart{};
+};

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "Handles.h"
+#include "JpegImage.h"
+
+#include <windows.h>
+
+#include <cstdint>
+
+// The pictures stored with the program, as pixels and as bitmaps GDI draws.
+
+// A picture of the program's resources at the size for `dpi`: the twice-size form from 150 % on.
+// `scale` tells how many device pixels one of the picture's pixels is drawn as at 96 dpi (1 or 2).
+struct Picture
+{
+    Bitmap pixels;       // top row first, 0xAARRGGBB
+    BitmapHandle bitmap; // the same pixels as a DIB section
+    int scale = 1;
+
+    int width() const { return pixels.width; }
+    int height() const { return pixels.height; }
+    // The colour at (x, y) as a COLORREF.
+    COLORREF colourAt(int x, int y) const;
+};
+
+// Whether a monitor of `dpi` takes the twice-size pictures.
+bool usesDoublePictures(int dpi);
+
+// Loads the picture resource `id` (a BMP or a JPEG, gzip-compressed), its twice-size form where
+// `dpi` asks for it. Raises LauncherError when the resource is missing or damaged, which only a
+// broken build can give.
+Picture loadPicture(int id, int dpi);
+
+// Pixels as a top-down 32-bit DIB section.
+BitmapHandle bitmapFromPixels(const Bitmap& pixels);
+
+// Draws `source` (the part `from` of it) stretched into `to` on `dc`: copied where the pixels are
+// opaque, blended where they are not (a cover cut short, whose missing rows are transparent).
+void drawBitmap(HDC dc, const RECT& to, HBITMAP source, const RECT& from, bool opaque);

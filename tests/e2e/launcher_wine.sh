@@ -1,0 +1,453 @@
+#!/usr/bin/env bash
+# The real Windows launcher (Launcher.exe) under Wine on a virtual X display, driven through the X
+# server with xdotool and read through its screenshots, its files and, for the texts of message
+# boxes and the editor's controls, a helper run in the same Wine prefix.
+#
+#   launcher_wine.sh <Launcher.exe> <folder of window_text.exe and record_start.exe> <artefacts>
+#
+# The prefix is a copy of $LAUNCHER_WINE_TEMPLATE where that names one (see tests/wine), else made
+# here by wineboot; either way it is this test's own, as are its display and its processes.
+set -uo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/../checks.sh"
+source "$here/../wine/wine-env.sh"
+
+launcher_exe=$1
+helpers=$2
+mkdir -p "$3"
+artefacts=$(cd "$3" && pwd)
+
+scratch_space
+trap 'wine_end; end_scratch_space' EXIT
+wine_environment "$work/prefix" "$work/home"
+if [ -n "${LAUNCHER_WINE_TEMPLATE:-}" ] && [ -f "$LAUNCHER_WINE_TEMPLATE/system.reg" ]; then
+    wine_copy_prefix "$LAUNCHER_WINE_TEMPLATE" "$WINEPREFIX"
+else
+    wine_make_prefix || { echo "wineboot could not make a Wine prefix"; exit 1; }
+fi
+# A white root: whatever the window's shape leaves out shows white, never the skin's green.
+start_virtual_display -wr
+
+winpath() { printf 'Z:%s' "${1//\//\\}"; }
+wine_run() { "$wine_loader" "$@" 2>/dev/null; }
+messages() { wine_run "$helpers/window_text.exe" messages; }
+controls() { wine_run "$helpers/window_text.exe" controls TForm2; }
+focused() { wine_run "$helpers/window_text.exe" focus "$1"; }
+screenshot() { import -window root "$1" 2>/dev/null; }
+wait_for() { for _ in $(seq 200); do [ -e "$1" ] && return 0; sleep 0.05; done; return 1; }
+# wait_for_message: the text of the first message box, once one is shown (up to 10 s).
+wait_for_message() {
+    local text=""
+    for _ in $(seq 50); do
+        text=$(messages | head -n 1)
+        [ -n "$text" ] && break
+        sleep 0.2
+    done
+    printf '%s' "$text"
+}
+# close_message: presses the message box's OK and waits until it has gone.
+close_message() {
+    xdotool key Return
+    for _ in $(seq 50); do [ -z "$(messages)" ] && return 0; sleep 0.1; done
+    return 1
+}
+geometry() { # geometry <window>: "x y w h"
+    eval "$(xdotool getwindowgeometry --shell "$1")"
+    echo "$X $Y $WIDTH $HEIGHT"
+}
+click_at() { xdotool mousemove "$1" "$2" click 1; }
+# press <x> <y> <file>: clicks there until <file> appears (twice at most, 5 s apart): Wine without
+# a window manager swallows the first click after a window it had given the X focus has gone.
+press() {
+    local _try
+    for _try in 1 2; do
+        click_at "$1" "$2"
+        for _ in $(seq 100); do [ -e "$3" ] && return 0; sleep 0.05; done
+    done
+    return 1
+}
+# cut_columns <rgb file of 393 x 38> <first column> <count>: those columns of every row.
+cut_columns() {
+    convert -size 393x38 -depth 8 "rgb:$1" -crop "$3x38+$2+0" +repage rgb:- 2>/dev/null
+}
+
+# --- The program folder: the launcher, its font, settings, a cover, a movie and recording players
+folder=$work/disc
+mkdir -p "$folder/System_Pack" "$work/apps"
+cp "$launcher_exe" "$folder/Launcher.exe"
+cp "$(wine_font_file)" "$folder/wqy-microhei.ttc"
+convert -size 301x319 xc:'rgb(220,40,40)' -quality 95 "$folder/cover.jpg"
+printf 'not really a movie' >"$folder/My Movie.avi"
+for player in powerdvd gdivx wmp; do cp "$helpers/record_start.exe" "$folder/$player.exe"; done
+cp "$helpers/record_start.exe" "$folder/System_Pack/systempack.exe"
+# The system's own player for .avi files, where a player path is empty or names a Linux program.
+cp "$helpers/record_start.exe" "$work/apps/default.exe"
+wine_run reg add 'HKCR\.avi' /ve /d launchertest.movie /f >/dev/null
+wine_run reg add 'HKCR\launchertest.movie\shell\open\command' /ve \
+    /d "\"$(winpath "$work/apps/default.exe")\" \"%1\"" /f >/dev/null
+
+ini=$'[Frame]\r\nFrameName=Wine 測試片名\r\nMoviePath=My Movie.avi\r\nCoverPic=cover.jpg\r\n[Player]\r\nPowerDVD=1\r\nPowerDVD_Path=powerdvd.exe\r\nGDivX=1\r\nGDivX_Path=gdivx.exe\r\nWMP=1\r\nWMP_Path=wmp.exe\r\n'
+printf '%s' "$ini" >"$folder/Launcher.ini"
+
+runs=0
+start_launcher() {
+    runs=$((runs + 1))
+    (cd "$work" && exec "$wine_loader" "$folder/Launcher.exe" >"$artefacts/wine-launcher-$runs.log" 2>&1) &
+    launcher_pid=$!
+    pids+=("$launcher_pid")
+    window=""
+    for _ in $(seq 400); do
+        window=$(xdotool search --all --pid "$launcher_pid" --name "Corvale DivX Launcher" 2>/dev/null | tail -n 1)
+        [ -n "$window" ] && break
+        sleep 0.05
+    done
+    # The settings are read once the window is made: it is then named after the movie (every
+    # settings file here has a title). Only then can the pixels be its own, not those of the
+    # launcher before it, whose window may still be on the screen for a moment.
+    for _ in $(seq 200); do
+        [ "$(xdotool getwindowname "$window" 2>/dev/null)" != "Corvale DivX Launcher" ] && break
+        sleep 0.05
+    done
+    # The window's first paint: the cover's red in its square.
+    for _ in $(seq 100); do
+        screenshot "$work/start.png"
+        read -r wx wy _ _ <<<"$(geometry "$window")"
+        near "$(pixel "$work/start.png" $((wx + 100)) $((wy + 150)))" "220,40,40" 40 && break
+        sleep 0.1
+    done
+}
+# stop_launcher: the close button; a second click where Wine swallowed the first one (see
+# open_editor).
+stop_launcher() {
+    read -r wx wy _ _ <<<"$(geometry "$window")"
+    for _ in 1 2; do
+        click_at $((wx + 560)) $((wy + 24))
+        wait_for_exit "$launcher_pid"
+        [ "$status" != timeout ] && break
+    done
+    # Its window has left the screen before the next launcher is looked at.
+    for _ in $(seq 100); do xdotool getwindowname "$window" >/dev/null 2>&1 || break; sleep 0.05; done
+}
+
+# --- The window: its shape, its pictures, its title -------------------------------------------
+start_launcher
+check "the launcher window opens" test -n "$window"
+read -r wx wy ww wh <<<"$(geometry "$window")"
+check "the window is 582 x 496 at (200, 130)" test "$wx $wy $ww $wh" = "200 130 582 496"
+screenshot "$work/first.png"
+cp "$work/first.png" "$artefacts/wine-launcher.png"
+check "no pixel of the skin's green is on the screen" \
+    test "$(convert "$work/first.png" -fill black +opaque 'rgb(0,255,0)' -format '%[fx:int(mean*w*h/0.6667+0.5)]' info:)" = 0
+check "the green bottom-left corner is a hole" near "$(pixel "$work/first.png" $((wx + 1)) $((wy + 494)))" "255,255,255" 0
+check "the green bottom-right corner is a hole" near "$(pixel "$work/first.png" $((wx + 578)) $((wy + 494)))" "255,255,255" 0
+check "the two columns right of the skin are outside the window" \
+    near "$(pixel "$work/first.png" $((wx + 581)) $((wy + 200)))" "255,255,255" 0
+check "the cover fills its square" near "$(pixel "$work/first.png" $((wx + 30)) $((wy + 60)))" "220,40,40" 30
+check "the window is named after the movie" \
+    test "$(xdotool getwindowname "$window")" = "Wine 測試片名 - Corvale DivX Launcher"
+
+# The marquee: once a second the title and its shadow jump 40 pixels to the left. Each new frame
+# of the strip, shifted back by 40 pixels, is the frame before it (but where the title wraps).
+strip="393x38+$((wx + 127))+$((wy + 426))"
+frames=0 shifted=0 last=""
+started=$(date +%s%N)
+for i in $(seq 12); do
+    import -window root -crop "$strip" +repage -depth 8 "rgb:$work/strip-$i.rgb" 2>/dev/null
+    sum=$(md5sum <"$work/strip-$i.rgb")
+    if [ "$sum" != "$last" ]; then
+        if [ -n "$last" ]; then
+            frames=$((frames + 1))
+            # Rows of 393 pixels of 3 bytes: the old frame from x = 40, the new one from x = 0.
+            if cmp -s <(cut_columns "$work/strip-$previous.rgb" 40 353) <(cut_columns "$work/strip-$i.rgb" 0 353); then
+                shifted=$((shifted + 1))
+            fi
+        fi
+        last=$sum previous=$i
+    fi
+    sleep 0.25
+done
+elapsed_ms=$((($(date +%s%N) - started) / 1000000))
+echo "marquee: $frames ticks in $elapsed_ms ms, $shifted of them 40 pixels to the left"
+check "the title ticks once a second" \
+    test "$frames" -ge $(((elapsed_ms - 1500) / 1000)) -a "$frames" -le $(((elapsed_ms + 1000) / 1000)) -a "$frames" -ge 3
+check "each tick but a wrap moves the title 40 pixels to the left" test "$shifted" -ge $((frames - 1))
+
+# Dragging the skin moves the window with the mouse; a quick click moves nothing.
+xdotool mousemove $((wx + 250)) $((wy + 20)) mousedown 1
+sleep 0.3
+xdotool mousemove $((wx + 270)) $((wy + 40))
+sleep 0.2
+xdotool mousemove $((wx + 300)) $((wy + 70))
+sleep 0.3
+xdotool mouseup 1
+sleep 0.3
+read -r nx ny _ _ <<<"$(geometry "$window")"
+check "dragging the skin moves the window by the mouse's way" test "$nx $ny" = "$((wx + 50)) $((wy + 50))"
+wx=$nx wy=$ny
+click_at $((wx + 250)) $((wy + 20))
+sleep 0.3
+xdotool mousemove $((wx + 400)) $((wy + 300))
+sleep 0.5
+read -r nx ny _ _ <<<"$(geometry "$window")"
+check "a click that ends before a move leaves the window where it is" test "$nx $ny" = "$wx $wy"
+xdotool mousemove $((wx + 100)) $((wy + 150)) mousedown 1 mousemove $((wx + 150)) $((wy + 200))
+sleep 0.3
+xdotool mouseup 1
+read -r nx ny _ _ <<<"$(geometry "$window")"
+check "dragging on the cover does not move the window" test "$nx $ny" = "$wx $wy"
+
+# --- Each button starts its program ---------------------------------------------------------
+record() { cat "$1.out" 2>/dev/null; }
+folder_win=$(winpath "$folder")
+press $((wx + 367 + 87)) $((wy + 68 + 12)) "$folder/powerdvd.exe.out"
+list_file=$(head -n 1 "$folder/powerdvd.exe.out" 2>/dev/null)
+check "PowerDVD gets the list file in the user's temporary folder" \
+    bash -c "[[ '$list_file' == *'\\Temp\\Divx.m3u' ]]"
+list_unix=$(wine_run winepath -u "$list_file" | tr -d '\r')
+check "the list holds the movie's full path, one line, no line end" \
+    test "$(cat "$list_unix" 2>/dev/null)" = "$folder_win\\My Movie.avi"
+check "PowerDVD runs in the program folder" test "$(sed -n 2p "$folder/powerdvd.exe.out")" = "$folder_win"
+
+press $((wx + 367 + 87)) $((wy + 116 + 12)) "$folder/gdivx.exe.out"
+check "Global DivX Player gets the movie path exactly as stored" \
+    test "$(head -n 1 "$folder/gdivx.exe.out")" = "My Movie.avi"
+press $((wx + 367 + 87)) $((wy + 164 + 12)) "$folder/wmp.exe.out"
+check "Windows Media Player gets the movie path exactly as stored" \
+    test "$(head -n 1 "$folder/wmp.exe.out")" = "My Movie.avi"
+press $((wx + 367 + 87)) $((wy + 302 + 12)) "$folder/System_Pack/systempack.exe.out"
+check "the system pack's setup starts with no parameters" \
+    test "$(record "$folder/System_Pack/systempack.exe")" = $'\n'"$folder_win"
+
+# A double click starts one player, not two.
+rm -f "$folder/gdivx.exe.starts" "$folder/gdivx.exe.out"
+sleep 1.1
+xdotool mousemove $((wx + 367 + 87)) $((wy + 116 + 12)) click --repeat 2 --delay 80 1
+wait_for "$folder/gdivx.exe.out"
+sleep 1.5
+check "a double click on a button starts its player once" test "$(wc -l <"$folder/gdivx.exe.starts")" = 1
+check "nothing went wrong on the way (no message box)" test -z "$(messages)"
+stop_launcher
+check "the close button ends the program" test "$status" = 0
+
+# --- Each failure's message -----------------------------------------------------------------
+# failure <what> <ini> <button's top> <the message's first sentence>
+failure() {
+    printf '%s' "$2" >"$folder/Launcher.ini"
+    start_launcher
+    read -r wx wy _ _ <<<"$(geometry "$window")"
+    local text
+    for _ in 1 2; do
+        click_at $((wx + 367 + 87)) $((wy + $3 + 12))
+        text=$(wait_for_message)
+        [ -n "$text" ] && break
+    done
+    echo "message: $text"
+    check "$1" bash -c '[[ "$1" == "Launcher|$2"* ]]' _ "$text" "$4"
+    close_message
+    stop_launcher
+}
+with_players() { # with_players <PowerDVD_Path> <GDivX_Path> <WMP_Path> [movie]
+    printf '[Frame]\r\nFrameName=Wine\r\nMoviePath=%s\r\nCoverPic=cover.jpg\r\n[Player]\r\nPowerDVD=1\r\nPowerDVD_Path=%s\r\nGDivX=1\r\nGDivX_Path=%s\r\nWMP=1\r\nWMP_Path=%s\r\n' \
+        "${4:-My Movie.avi}" "$1" "$2" "$3"
+}
+failure "a missing player: the file was not found" "$(with_players missing.exe gdivx.exe wmp.exe)" 68 \
+    "The specified file was not found."
+failure "a missing movie is refused before any player starts" \
+    "$(with_players powerdvd.exe gdivx.exe wmp.exe 'No Such Movie.avi')" 116 "The specified file was not found."
+cp "$folder/cover.jpg" "$folder/notes.zzq"
+failure "a player with no application for its type" "$(with_players powerdvd.exe notes.zzq wmp.exe)" 116 \
+    "There is no application associated with the given filename extension."
+mv "$folder/System_Pack/systempack.exe" "$work/systempack.exe"
+failure "the system pack's setup missing" "$(with_players powerdvd.exe gdivx.exe wmp.exe)" 302 \
+    "The specified file was not found."
+mv "$work/systempack.exe" "$folder/System_Pack/systempack.exe"
+
+# --- No player of this system: the movie opens with the system's own player -------------------
+printf '%s' "$(with_players powerdvd.exe '' /usr/bin/vlc)" >"$folder/Launcher.ini"
+start_launcher
+read -r wx wy _ _ <<<"$(geometry "$window")"
+press $((wx + 367 + 87)) $((wy + 116 + 12)) "$work/apps/default.exe.out"
+check "an empty player path opens the movie with the program its type is associated with" \
+    test "$(head -n 1 "$work/apps/default.exe.out" 2>/dev/null)" = "\"$folder_win\\My Movie.avi\""
+rm -f "$work/apps/default.exe.out"
+sleep 1.1
+press $((wx + 367 + 87)) $((wy + 164 + 12)) "$work/apps/default.exe.out"
+check "a Linux player path opens the movie with the program its type is associated with" \
+    test "$(head -n 1 "$work/apps/default.exe.out" 2>/dev/null)" = "\"$folder_win\\My Movie.avi\""
+check "no message box when the system's own player starts" test -z "$(messages)"
+stop_launcher
+
+# --- The editor -----------------------------------------------------------------------------
+# open_editor [again]: clicks the editor button, or, once an editor has closed, presses Space on
+# it: the focus goes back to it when the editor closes. (Wine without a window manager swallows the
+# first click after a window it had given the X focus has gone, as that leaves the X focus nowhere;
+# so where no editor shows, the click is given once more.)
+open_editor() {
+    local tries
+    for tries in 1 2; do
+        if [ "${1:-}" = again ]; then
+            xdotool key space
+        else
+            read -r wx wy _ _ <<<"$(geometry "$window")"
+            click_at $((wx + 367 + 87)) $((wy + 354 + 12))
+        fi
+        for _ in $(seq 25); do controls >"$work/controls" && [ -s "$work/controls" ] && break 2; sleep 0.2; done
+    done
+    # Keys go to the editor once it has the focus, which starts in the cover's box.
+    for _ in $(seq 50); do [[ "$(focused TForm2)" == "Edit|"*cover.jpg ]] && return 0; sleep 0.2; done
+    return 1
+}
+editor_open() { controls >/dev/null; }
+not() { ! "$@"; }
+# focus_on <class|text>: presses Tab until that control of the editor has the focus.
+focus_on() {
+    for _ in $(seq 20); do
+        [ "$(focused TForm2)" = "$1" ] && return 0
+        xdotool key Tab
+    done
+    return 1
+}
+# field <n>: the text of the editor's n-th control, in tab order (labels included).
+field() { sed -n "${1}p" "$work/controls" | cut -d'|' -f2; }
+
+printf '%s' "$ini" >"$folder/Launcher.ini"
+cp "$folder/Launcher.ini" "$work/before.ini"
+start_launcher
+check "the editor opens" open_editor
+cp "$work/controls" "$artefacts/wine-editor-controls.txt"
+check "the editor shows the cover's full path" test "$(field 2)" = "$folder_win\\cover.jpg"
+check "the editor shows the title" test "$(field 5)" = "Wine 測試片名"
+check "the editor shows the movie path as stored" test "$(field 19)" = "My Movie.avi"
+check "the editor shows the players' paths and flags" \
+    test "$(sed -n '7p;12p;9p;16p' "$work/controls" | cut -d'|' -f2,4 | tr '\n' ' ')" = \
+    "Cyberlink Power DVD Player|1 Windows Media Player|1 powerdvd.exe|0 wmp.exe|0 "
+check "the focus starts in the cover's box" test "$(focused TForm2)" = "Edit|$folder_win\\cover.jpg"
+screenshot "$artefacts/wine-editor.png"
+
+# The cover's browse button: Windows' file dialog, titled for the cover, starting in the program
+# folder; the name confirmed goes into the box with its full folder, whether or not it exists.
+xdotool key Tab space
+dialog=""
+for _ in $(seq 50); do dialog=$(messages | head -n 1); [ -n "$dialog" ] && break; sleep 0.2; done
+check "the cover's browse button opens the file dialog titled for the cover" \
+    bash -c '[[ "$1" == "選擇封套圖片|"* ]]' _ "$dialog"
+xdotool type --delay 40 "other.jpg"
+xdotool key Return
+for _ in $(seq 50); do [ -z "$(messages)" ] && break; sleep 0.2; done
+controls >"$work/controls"
+check "the file picked goes into the cover's box with its full folder" \
+    test "$(field 2)" = "$folder_win\\other.jpg"
+
+# Escape and Enter in a box neither save nor discard; the discard button closes without writing.
+focus_on "Edit|Wine 測試片名"
+xdotool key End shift+Home
+xdotool type --delay 40 "Discarded"
+xdotool key Escape Return
+sleep 0.5
+check "Escape and Enter in a box leave the editor open" editor_open
+# From the title's box to the discard button: the three check boxes, the save button, discard.
+xdotool key Tab Tab Tab Tab Tab space
+sleep 0.5
+check "the discard button closes the editor" not editor_open
+check "discarding leaves the file as it was" cmp -s "$work/before.ini" "$folder/Launcher.ini"
+check "discarding leaves the launcher's title" \
+    test "$(xdotool getwindowname "$window")" = "Wine 測試片名 - Corvale DivX Launcher"
+
+# A save writes the file byte for byte as the other launcher would, and updates the window.
+check "the focus goes back to the editor button, which opens it again" open_editor again
+xdotool key Tab Tab
+xdotool key End shift+Home
+xdotool type --delay 40 "Saved title"
+xdotool key Tab Tab Tab space Tab Return
+for _ in $(seq 50); do editor_open || break; sleep 0.1; done
+expected=$'[Frame]\r\nFrameName=Saved title\r\nMoviePath=My Movie.avi\r\nCoverPic=cover.jpg\r\n[Player]\r\nPowerDVD=1\r\nPowerDVD_Path=powerdvd.exe\r\nGDivX=1\r\nGDivX_Path=gdivx.exe\r\nWMP=0\r\nWMP_Path=wmp.exe\r\n'
+cp "$folder/Launcher.ini" "$artefacts/wine-saved.ini"
+check "saving writes the nine keys byte for byte" cmp -s <(printf '%s' "$expected") "$folder/Launcher.ini"
+check "saving shows the new title at once" \
+    test "$(xdotool getwindowname "$window")" = "Saved title - Corvale DivX Launcher"
+screenshot "$work/saved.png"
+read -r wx wy _ _ <<<"$(geometry "$window")"
+check "saving greys out an unchecked player at once" \
+    not near "$(pixel "$work/saved.png" $((wx + 367 + 30)) $((wy + 164 + 12)))" \
+    "$(pixel "$work/saved.png" $((wx + 367 + 30)) $((wy + 116 + 12)))" 60
+
+# A settings file that may not be written: the save is refused in the system's words, the file
+# stays as it was and the editor stays open.
+cp "$folder/Launcher.ini" "$work/before.ini"
+chmod 444 "$folder/Launcher.ini"
+open_editor again
+xdotool key Tab Tab
+xdotool type --delay 40 " changed"
+xdotool key Tab Tab Tab Tab Return
+text=$(wait_for_message)
+echo "message: $text"
+check "a read-only settings file: the save is refused with its path" \
+    bash -c '[[ "$1" == "Launcher|Unable to write to $2"* ]]' _ "$text" "$folder_win\\Launcher.ini"
+close_message
+check "the refused save leaves the file as it was" cmp -s "$work/before.ini" "$folder/Launcher.ini"
+check "the editor stays open after a refused save" editor_open
+focus_on "Button|放棄" && xdotool key space
+for _ in $(seq 50); do editor_open || break; sleep 0.1; done
+chmod 644 "$folder/Launcher.ini"
+stop_launcher
+
+# --- Settings in UTF-16 and in code page 950, and a cover cut short -------------------------
+{ printf '\xff\xfe'; printf '%s' "$ini" | iconv -f UTF-8 -t UTF-16LE; } >"$folder/Launcher.ini"
+start_launcher
+check "a UTF-16 settings file gives the Chinese title" \
+    test "$(xdotool getwindowname "$window")" = "Wine 測試片名 - Corvale DivX Launcher"
+stop_launcher
+printf '%s' "$ini" | iconv -f UTF-8 -t BIG5 >"$folder/Launcher.ini"
+cp "$folder/Launcher.ini" "$work/big5.ini"
+start_launcher
+check "a code page 950 settings file gives the Chinese title" \
+    test "$(xdotool getwindowname "$window")" = "Wine 測試片名 - Corvale DivX Launcher"
+open_editor
+focus_on "Button|儲存" && xdotool key Return
+for _ in $(seq 50); do editor_open || break; sleep 0.1; done
+check "the save closes the editor" not editor_open
+check "saving a code page 950 file unchanged keeps its bytes" cmp -s "$work/big5.ini" "$folder/Launcher.ini"
+stop_launcher
+
+# Half of a picture whose top is red and bottom blue: the top shows, nothing is reported.
+convert -size 301x160 xc:'rgb(220,40,40)' -size 301x159 xc:'rgb(40,40,220)' -append \
+    -interlace none -quality 95 "$work/whole.jpg"
+head -c $(($(stat -c %s "$work/whole.jpg") * 2 / 5)) "$work/whole.jpg" >"$folder/cover.jpg"
+printf '%s' "$ini" >"$folder/Launcher.ini"
+start_launcher
+sleep 1
+screenshot "$work/cut.png"
+cp "$work/cut.png" "$artefacts/wine-cut-cover.png"
+read -r wx wy _ _ <<<"$(geometry "$window")"
+check "a cover cut short shows its top" near "$(pixel "$work/cut.png" $((wx + 100)) $((wy + 70)))" "220,40,40" 40
+check "a cover cut short shows nothing of what is cut off" \
+    not near "$(pixel "$work/cut.png" $((wx + 100)) $((wy + 340)))" "40,40,220" 60
+check "a cover cut short is shown without a message" test -z "$(messages)"
+stop_launcher
+
+# --- At 200 %: the twice-size pictures, the same shape ----------------------------------------
+wine_end
+for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
+pids=()
+wine_run reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 192 /f >/dev/null
+wine_run reg add 'HKLM\System\CurrentControlSet\Hardware Profiles\Current\Software\Fonts' \
+    /v LogPixels /t REG_DWORD /d 192 /f >/dev/null
+wine_end
+start_virtual_display -wr -screen 0 1800x1400x24
+convert -size 301x319 xc:'rgb(220,40,40)' -quality 95 "$folder/cover.jpg"
+start_launcher
+read -r wx wy ww wh <<<"$(geometry "$window")"
+check "at 200 % the window is 1164 x 992 at (400, 260)" test "$wx $wy $ww $wh" = "400 260 1164 992"
+screenshot "$work/double.png"
+cp "$work/double.png" "$artefacts/wine-launcher-200.png"
+check "at 200 % no pixel of the skin's green is on the screen" \
+    test "$(convert "$work/double.png" -fill black +opaque 'rgb(0,255,0)' -format '%[fx:int(mean*w*h/0.6667+0.5)]' info:)" = 0
+check "at 200 % the green corners are holes" \
+    near "$(pixel "$work/double.png" $((wx + 2)) $((wy + 988)))" "255,255,255" 0
+# The title band of the skin, pixel for pixel the twice-size picture's.
+check "at 200 % the skin is the twice-size picture, pixel for pixel" cmp -s \
+    <(convert "$work/double.png" -crop "600x60+$((wx + 20))+$((wy + 10))" +repage -depth 8 rgb:-) \
+    <(convert "$here/../../assets/skin@2x.bmp" -crop 600x60+20+10 +repage -depth 8 rgb:-)
+stop_launcher
+
+finish

@@ -1,0 +1,65 @@
+#!/usr/bin/env bash
+# The medium as the Linux build lays it out starts on Windows too: its Launcher.exe, under Wine,
+# shows the example's title from the same Launcher.ini, with no message, and leaves every file of
+# the medium as it was. autorun.inf names it for Windows' AutoPlay.
+#
+#   medium_wine.sh <medium folder> <folder of window_text.exe>
+#
+# Skipped (77) where the medium was made without the Windows launcher.
+set -uo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/../checks.sh"
+source "$here/../wine/wine-env.sh"
+
+medium=$1
+helpers=$2
+if [ ! -f "$medium/Launcher.exe" ]; then
+    echo "skip: $medium holds no Launcher.exe (make it with bash tools/medium.sh)"
+    exit 77
+fi
+scratch_space
+trap 'wine_end; end_scratch_space' EXIT
+wine_environment "$work/prefix" "$work/home"
+if [ -n "${LAUNCHER_WINE_TEMPLATE:-}" ] && [ -f "$LAUNCHER_WINE_TEMPLATE/system.reg" ]; then
+    wine_copy_prefix "$LAUNCHER_WINE_TEMPLATE" "$WINEPREFIX"
+else
+    wine_make_prefix || { echo "wineboot could not make a Wine prefix"; exit 1; }
+fi
+start_virtual_display
+
+fingerprint() { (cd "$medium" && find . -type f -print0 | sort -z | xargs -0 sha256sum); }
+fingerprint >"$work/before"
+check "autorun.inf starts Launcher.exe with its icon" \
+    test "$(tr -d '\r' <"$medium/autorun.inf" | grep -E '^(open|icon)=' | tr '\n' ' ')" = \
+    "open=Launcher.exe icon=Launcher.exe,0 "
+check "Launcher.exe imports only Windows' own libraries" \
+    test -z "$(x86_64-w64-mingw32-objdump -p "$medium/Launcher.exe" | sed -n 's/.*DLL Name: //p' |
+        grep -viE '^(kernel32|user32|gdi32|comdlg32|shell32|advapi32|msimg32|msvcrt)\.dll$')"
+title=$(tr -d '\r' <"$medium/Launcher.ini" | sed -n 's/^FrameName=//p' | head -n 1)
+
+(cd "$work" && exec "$wine_loader" "$medium/Launcher.exe" >"$work/launcher.log" 2>&1) &
+pid=$!
+pids+=("$pid")
+window=""
+for _ in $(seq 400); do
+    window=$(xdotool search --all --pid "$pid" --name "Corvale DivX Launcher" 2>/dev/null | tail -n 1)
+    [ -n "$window" ] && break
+    sleep 0.05
+done
+check "the medium's Launcher.exe opens its window" test -n "$window"
+# The window is named after the movie once the settings are read, right after it is made.
+for _ in $(seq 100); do
+    [ "$(xdotool getwindowname "$window" 2>/dev/null)" != "Corvale DivX Launcher" ] && break
+    sleep 0.05
+done
+check "it reads the medium's Launcher.ini (the example's title)" \
+    test "$(xdotool getwindowname "$window" 2>/dev/null)" = "$title - Corvale DivX Launcher"
+sleep 1
+check "it shows no message" test -z "$("$wine_loader" "$helpers/window_text.exe" messages 2>/dev/null)"
+eval "$(xdotool getwindowgeometry --shell "$window")"
+xdotool mousemove $((X + 560)) $((Y + 24)) click 1
+wait_for_exit "$pid"
+check "its close button ends it" test "$status" = 0
+fingerprint >"$work/after"
+check "every file of the medium is as it was" cmp -s "$work/before" "$work/after"
+finish

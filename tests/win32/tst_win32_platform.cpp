@@ -1,0 +1,180 @@
+// The Windows services of the platform layer, run under Wine: what Windows itself decides (file
+// attributes, sharing, devices, the shell's result codes, the user's temporary folder) and the
+// launcher must answer in the words the Linux build uses.
+
+#include "CoreTest.h"
+#include "Files.h"
+#include "ProgramFolder.h"
+#include "ShellOpen.h"
+#include "WinHandle.h"
+
+#include <windows.h>
+
+#include <filesystem>
+#include <thread>
+
+using namespace coretest;
+
+CORE_CASE(readingTellsWhatIsAtThePath)
+{
+    TemporaryFolder folder;
+    writeBytes(folder.file("Launcher.ini"), "[Frame]\r\n");
+    std::filesystem::create_directory(folder.path() / "folder");
+    const struct
+    {
+        const char* name;
+        Text path;
+        std::uint64_t limit;
+        ReadOutcome outcome;
+    } cases[] = {
+        {"a file is read", folder.file("Launcher.ini"), 100, ReadOutcome::Read},
+        {"a file over the limit is too large", folder.file("Launcher.ini"), 3,
+         ReadOutcome::TooLarge},
+        {"no file", folder.file("missing.ini"), 100, ReadOutcome::Missing},
+        {"a missing folder on the way", folder.file("none\\Launcher.ini"), 100,
+         ReadOutcome::Missing},
+        {"a folder", folder.file("folder"), 100, ReadOutcome::Folder},
+        {"the NUL device", u"NUL", 100, ReadOutcome::NotAFile},
+    };
+    for (const auto& c : cases) {
+        ROW(c.name);
+        CHECK_EQ(int(readFileGiven(c.path, c.limit).outcome), int(c.outcome));
+    }
+    CHECK_EQ(readFileGiven(folder.file("Launcher.ini"), 100).bytes, std::string("[Frame]\r\n"));
+    CHECK(isFile(folder.file("Launcher.ini")));
+    CHECK(!isFile(folder.file("folder")));
+    CHECK(!isFile(u"NUL"));
+    CHECK(pathExists(folder.file("folder")));
+}
+
+CORE_CASE(replacingKeepsTheFileWholeOrAsItWas)
+{
+    TemporaryFolder folder;
+    const Text path = folder.file("Launcher.ini");
+    CHECK_EQ(int(replaceFileContent(path, "new")), int(WriteFailure::None));
+    CHECK_EQ(readBytes(path), std::string("new"));
+    CHECK_EQ(int(replaceFileContent(path, "replaced")), int(WriteFailure::None));
+    CHECK_EQ(readBytes(path), std::string("replaced"));
+
+    // A read-only file is refused and left as it was.
+    const std::wstring name(reinterpret_cast<const wchar_t*>(path.c_str()));
+    ::SetFileAttributesW(name.c_str(), FILE_ATTRIBUTE_READONLY);
+    CHECK_EQ(int(replaceFileContent(path, "refused")), int(WriteFailure::ReadOnly));
+    CHECK_EQ(readBytes(path), std::string("replaced"));
+    ::SetFileAttributesW(name.c_str(), FILE_ATTRIBUTE_NORMAL);
+
+    // A file another program holds open without letting others write or delete it.
+    {
+        const FileHandle held(::CreateFileW(name.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                            OPEN_EXISTING, 0, nullptr));
+        CHECK(bool(held));
+        CHECK_EQ(int(replaceFileContent(path, "in use")), int(WriteFailure::InUse));
+    }
+    CHECK_EQ(readBytes(path), std::string("replaced"));
+
+    // A folder at the path.
+    std::filesystem::create_directory(folder.path() / "folder");
+    CHECK_EQ(int(replaceFileContent(folder.file("folder"), "x")), int(WriteFailure::NotAFile));
+
+    // No temporary file is left beside it, whatever happened.
+    std::string others;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
+        if (entry.path().filename() != "Launcher.ini" && entry.path().filename() != "folder")
+            others += entry.path().filename().string() + " ";
+    CHECK_EQ(others, std::string());
+}
+
+CORE_CASE(leftoverTemporaryFilesAreOnlyOurs)
+{
+    TemporaryFolder folder;
+    const Text path = folder.file("Launcher.ini");
+    writeBytes(path, "kept");
+    for (const char* name : {".Launcher.ini.ab12CD", ".Launcher.ini.zzzzzz"})
+        writeBytes(folder.file(name), "left over");
+    for (const char* name : {".Launcher.ini.ab12C", ".Launcher.ini.ab12CD7", "Launcher.ini.ab12CD",
+                             ".Other.ini.ab12CD"})
+        writeBytes(folder.file(name), "not ours");
+    removeLeftoverTemporaryFiles(path);
+    CHECK(!exists(folder.file(".Launcher.ini.ab12CD")));
+    CHECK(!exists(folder.file(".Launcher.ini.zzzzzz")));
+    for (const char* name : {".Launcher.ini.ab12C", ".Launcher.ini.ab12CD7", "Launcher.ini.ab12CD",
+                             ".Other.ini.ab12CD"}) {
+        ROW(name);
+        CHECK(exists(folder.file(name)));
+    }
+    CHECK_EQ(readBytes(path), std::string("kept"));
+}
+
+CORE_CASE(theSaveLockIsHeldUntilReleased)
+{
+    TemporaryFolder folder;
+    const Text path = folder.file("Launcher.ini");
+    auto first = SaveLock::acquire(path, 100);
+    CHECK(first != nullptr);
+    // Another holder waits, also under another letter case of the same path, and gets it once
+    // the first lets go.
+    Text otherCase = path;
+    for (char16_t& c : otherCase)
+        c = c >= u'a' && c <= u'z' ? char16_t(c - 32) : c;
+    bool gotIt = true;
+    std::thread([&] { gotIt = SaveLock::acquire(otherCase, 100) != nullptr; }).join();
+    CHECK(!gotIt);
+    first.reset();
+    std::thread([&] { gotIt = SaveLock::acquire(otherCase, 100) != nullptr; }).join();
+    CHECK(gotIt);
+}
+
+CORE_CASE(shellResultCodes)
+{
+    TemporaryFolder folder;
+    writeBytes(folder.file("notes.zzq"), "no program opens this");
+    const Text here = folder.asProgramFolder();
+    const struct
+    {
+        const char* name;
+        Text file;
+        int code;
+    } cases[] = {
+        {"a missing program", folder.file("missing.exe"), ShellResult::FileNotFound},
+        {"a missing program by a relative path", u"players\\missing.exe",
+         ShellResult::FileNotFound},
+        {"a file no application is associated with", folder.file("notes.zzq"),
+         ShellResult::NoAssociation},
+    };
+    for (const auto& c : cases) {
+        ROW(c.name);
+        CHECK_EQ(ShellOpen(c.file, Text(), here), c.code);
+    }
+    CHECK(findProgram(u"no-such-program-anywhere").empty());
+    // Found as the Run box finds it, with ".exe" added.
+    CHECK(!findProgram(u"notepad").empty());
+}
+
+CORE_CASE(theListFileGoesToTheUsersTemporaryFolder)
+{
+    wchar_t temporary[MAX_PATH + 1];
+    const DWORD length = ::GetTempPathW(MAX_PATH + 1, temporary);
+    const Text path = playlistFilePath();
+    CHECK_EQ(path, fromWide(temporary, length) + u"Divx.m3u");
+    CHECK(writePlaylist(path, u"C:\\Movies\\星際 旅程.avi"));
+    // The same one line the Linux launcher writes: UTF-8, no line end.
+    CHECK_EQ(readBytes(path),
+             std::string("C:\\Movies\\\xE6\x98\x9F\xE9\x9A\x9B \xE6\x97\x85\xE7\xA8\x8B.avi"));
+    CHECK(writePlaylist(path, u"short"));
+    CHECK_EQ(readBytes(path), std::string("short"));
+    CHECK(!writePlaylist(Text(), u"x"));
+}
+
+CORE_CASE(theProgramFolderIsTheExecutables)
+{
+    wchar_t executable[MAX_PATH * 2];
+    const DWORD length = ::GetModuleFileNameW(nullptr, executable, MAX_PATH * 2);
+    Text expected = fromWide(executable, length);
+    expected.resize(expected.find_last_of(u"\\") + 1);
+    CHECK_EQ(programFolder(), expected);
+    setProgramFolder(u"C:\\Medium");
+    CHECK_EQ(programFolder(), Text(u"C:\\Medium\\"));
+    setProgramFolder(Text());
+    CHECK_EQ(programFolder(), expected);
+    CHECK_EQ(mediumFolderBehind(u"D:\\"), Text(u"D:\\"));
+}
