@@ -29,81 +29,67 @@ set_target_properties(JPEG::JPEG PROPERTIES
   INTERFACE_INCLUDE_DIRECTORIES "${LAUNCHER_WIN32_JPEG}/include")
 
 # The launcher's own logic and this system's services, as in the Linux build but without Qt.
-if(EXISTS "${PROJECT_SOURCE_DIR}/src/platform/Text.h")
-  add_library(launcher_platform STATIC
-    src/platform/Text.cpp
-    src/platform/JpegImage.cpp
-    src/platform/win32/CodePage950.cpp
-    src/platform/win32/Files.cpp
-    src/platform/win32/ProgramFolder.cpp
-    src/platform/win32/ShellOpen.cpp)
-  target_include_directories(launcher_platform PUBLIC src/platform src/platform/win32)
-  target_link_libraries(launcher_platform PUBLIC JPEG::JPEG advapi32)
+add_library(launcher_platform STATIC ${LAUNCHER_PORTABLE_PLATFORM_SOURCES}
+  src/platform/win32/CodePage950.cpp
+  src/platform/win32/Files.cpp
+  src/platform/win32/ProgramFolder.cpp
+  src/platform/win32/ShellOpen.cpp)
+target_include_directories(launcher_platform PUBLIC src/platform src/platform/win32)
+target_link_libraries(launcher_platform PUBLIC JPEG::JPEG advapi32)
 
-  add_library(launcher_core STATIC
-    src/core/CoverPicture.cpp
-    src/core/FontSubset.cpp
-    src/core/WindowFont.cpp
-    src/core/IniFile.cpp
-    src/core/LaunchCommands.cpp
-    src/core/LauncherSettings.cpp
-    src/core/Messages.cpp
-    src/core/RegionFromBitmap.cpp)
-  target_include_directories(launcher_core PUBLIC src/core)
-  target_link_libraries(launcher_core PUBLIC launcher_platform)
+add_library(launcher_core STATIC ${LAUNCHER_CORE_SOURCES})
+target_include_directories(launcher_core PUBLIC src/core)
+target_link_libraries(launcher_core PUBLIC launcher_platform)
 
-  # The pictures, gzip-compressed for the resources: 6 MB of bitmaps become 0.2 MB.
-  set(LAUNCHER_PICTURES skin btn_powerdvd btn_gdivx btn_wmp btn_systempack btn_iniedit close)
-  set(picture_files)
-  foreach(name ${LAUNCHER_PICTURES})
-    list(APPEND picture_files ${name}.bmp ${name}@2x.bmp)
-  endforeach()
-  list(APPEND picture_files logo.jpg logo@2x.jpg)
-  set(compressed_pictures)
-  foreach(file ${picture_files})
-    set(compressed "${CMAKE_BINARY_DIR}/pictures/${file}.gz")
-    add_custom_command(OUTPUT "${compressed}"
-      COMMAND ${CMAKE_COMMAND} -E make_directory "${CMAKE_BINARY_DIR}/pictures"
-      COMMAND gzip -9 -n -c "${PROJECT_SOURCE_DIR}/assets/${file}" > "${compressed}"
-      DEPENDS "${PROJECT_SOURCE_DIR}/assets/${file}" VERBATIM)
-    list(APPEND compressed_pictures "${compressed}")
-  endforeach()
-  configure_file(src/win32/Version.h.in "${CMAKE_BINARY_DIR}/generated/Version.h" @ONLY)
-  set_source_files_properties(src/win32/Launcher.rc PROPERTIES
-    OBJECT_DEPENDS "${compressed_pictures};${PROJECT_SOURCE_DIR}/src/win32/Launcher.manifest;${PROJECT_SOURCE_DIR}/assets/icon.ico")
+# The pictures, gzip-compressed for the resources: 6 MB of bitmaps become 0.2 MB.
+set(LAUNCHER_PICTURES skin btn_powerdvd btn_gdivx btn_wmp btn_systempack btn_iniedit close)
+set(picture_files)
+foreach(name ${LAUNCHER_PICTURES})
+  list(APPEND picture_files ${name}.bmp ${name}@2x.bmp)
+endforeach()
+list(APPEND picture_files logo.jpg logo@2x.jpg)
+set(compressed_pictures)
+foreach(file ${picture_files})
+  set(compressed "${CMAKE_BINARY_DIR}/pictures/${file}.gz")
+  add_custom_command(OUTPUT "${compressed}"
+    COMMAND ${CMAKE_COMMAND} -E make_directory "${CMAKE_BINARY_DIR}/pictures"
+    COMMAND gzip -9 -n -c "${PROJECT_SOURCE_DIR}/assets/${file}" > "${compressed}"
+    DEPENDS "${PROJECT_SOURCE_DIR}/assets/${file}" VERBATIM)
+  list(APPEND compressed_pictures "${compressed}")
+endforeach()
+configure_file(src/win32/Version.h.in "${CMAKE_BINARY_DIR}/generated/Version.h" @ONLY)
+set_source_files_properties(src/win32/Launcher.rc PROPERTIES
+  OBJECT_DEPENDS "${compressed_pictures};${PROJECT_SOURCE_DIR}/src/win32/Launcher.manifest;${PROJECT_SOURCE_DIR}/assets/icon.ico")
 
-  find_library(LAUNCHER_ZLIB NAMES libz.a REQUIRED)
+find_library(LAUNCHER_ZLIB NAMES libz.a REQUIRED)
 
-  # The windows: TForm1, TForm2 and what they share.
-  add_library(launcher_forms STATIC
-    src/win32/Application.cpp
-    src/win32/Pictures.cpp
-    src/win32/LauncherMainForm/LauncherMainForm.cpp
-    src/win32/IniEditForm/IniEditForm.cpp)
-  target_include_directories(launcher_forms PUBLIC src/win32 src/win32/LauncherMainForm
-                             src/win32/IniEditForm)
-  target_link_libraries(launcher_forms PUBLIC launcher_core "${LAUNCHER_ZLIB}" msimg32 gdi32 user32)
+# The windows: TForm1, TForm2 and what they share.
+add_library(launcher_forms STATIC
+  src/win32/Application.cpp
+  src/win32/Pictures.cpp
+  src/win32/LauncherMainForm/LauncherMainForm.cpp
+  src/win32/IniEditForm/IniEditForm.cpp)
+target_include_directories(launcher_forms PUBLIC src/win32 src/win32/LauncherMainForm
+                           src/win32/IniEditForm)
+target_link_libraries(launcher_forms PUBLIC launcher_core "${LAUNCHER_ZLIB}" msimg32 gdi32 user32)
 
-  add_executable(Launcher WIN32 src/win32/main.cpp src/win32/Launcher.rc)
-  target_include_directories(Launcher PRIVATE src/win32 "${CMAKE_BINARY_DIR}/pictures"
-                             "${PROJECT_SOURCE_DIR}/assets" "${CMAKE_BINARY_DIR}/generated")
-  target_link_libraries(Launcher PRIVATE launcher_forms)
-  target_link_options(Launcher PRIVATE -municode)
-  set_target_properties(Launcher PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}")
-  # The floor of the start-up benchmark (tools/bench_wine.sh).
-  add_executable(bare_window EXCLUDE_FROM_ALL WIN32 tools/bench_wine/bare_window.cpp)
-  target_link_options(bare_window PRIVATE -municode)
-  set_target_properties(bare_window PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}")
-  # The window font lies beside the executable, as on the medium.
-  find_file(LAUNCHER_FONT_FILE wqy-microhei.ttc
-            PATHS /usr/share/fonts/truetype/wqy /usr/share/fonts/wqy-microhei NO_DEFAULT_PATH
-            NO_CMAKE_FIND_ROOT_PATH REQUIRED)
-  add_custom_command(TARGET Launcher POST_BUILD
-    COMMAND ${CMAKE_COMMAND} -E copy_if_different "${LAUNCHER_FONT_FILE}" "${CMAKE_BINARY_DIR}/wqy-microhei.ttc"
-    VERBATIM)
-else()
-  message(STATUS "The portable core is not in this tree yet: building the Windows tools only")
-endif()
+add_executable(Launcher WIN32 src/win32/main.cpp src/win32/Launcher.rc)
+target_include_directories(Launcher PRIVATE src/win32 "${CMAKE_BINARY_DIR}/pictures"
+                           "${PROJECT_SOURCE_DIR}/assets" "${CMAKE_BINARY_DIR}/generated")
+target_link_libraries(Launcher PRIVATE launcher_forms)
+target_link_options(Launcher PRIVATE -municode)
+set_target_properties(Launcher PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}")
+# The floor of the start-up benchmark (tools/bench_wine.sh).
+add_executable(bare_window EXCLUDE_FROM_ALL WIN32 tools/bench_wine/bare_window.cpp)
+target_link_options(bare_window PRIVATE -municode)
+set_target_properties(bare_window PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}")
+# The window font lies beside the executable, as on the medium.
+find_file(LAUNCHER_FONT_FILE wqy-microhei.ttc
+          PATHS /usr/share/fonts/truetype/wqy /usr/share/fonts/wqy-microhei NO_DEFAULT_PATH
+          NO_CMAKE_FIND_ROOT_PATH REQUIRED)
+add_custom_command(TARGET Launcher POST_BUILD
+  COMMAND ${CMAKE_COMMAND} -E copy_if_different "${LAUNCHER_FONT_FILE}" "${CMAKE_BINARY_DIR}/wqy-microhei.ttc"
+  VERBATIM)
 
 if(LAUNCHER_TESTS)
   enable_testing()
