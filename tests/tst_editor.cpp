@@ -104,10 +104,10 @@ private slots:
     {
         TForm1 launcher;
         TForm2 editor(&launcher);
-        const char* order[] = {"CoverPic",    "CoverBrowseBtn", "FrameName", "PowerDVD",
-                               "GDivX",       "WMP",            "SaveBtn",   "Button3",
-                               "PowerDVD_FP", "PowerDVD_Btn",   "GDivX_FP",  "GDivX_Btn",
-                               "WMP_FP",      "WMP_Btn",        "MoviePath", "MovieBrowseBtn"};
+        const char* order[] = {
+            "CoverPic", "CoverBrowseBtn", "FrameName",   "PowerDVD",      "GDivX",    "WMP",
+            "SaveBtn",  "Button3",        "PowerDVD_FP", "PowerDVD_Btn",  "GDivX_FP", "GDivX_Btn",
+            "WMP_FP",   "WMP_Btn",        "MoviePath",   "MovieBrowseBtn"};
         QWidget* widget = control<QWidget>(&editor, order[0]);
         for (const char* name : order) {
             QCOMPARE(widget->objectName(), QString::fromLatin1(name));
@@ -407,16 +407,17 @@ private slots:
         QTest::addColumn<QByteArray>("edit");
         QTest::addColumn<QString>("typed"); // "@" stands for the program folder
         QTest::addColumn<QByteArray>("stored");
-        QTest::newRow("cover in the folder") << QByteArray("CoverPic") << "@/cover.jpg"
-                                             << QByteArray("CoverPic=cover.jpg");
+        QTest::newRow("cover in the folder")
+            << QByteArray("CoverPic") << "@/cover.jpg" << QByteArray("CoverPic=cover.jpg");
         QTest::newRow("movie in a subfolder") << QByteArray("MoviePath") << "@/movies/a b.avi"
                                               << QByteArray("MoviePath=movies/a b.avi");
         QTest::newRow("player in the folder keeps off PATH")
             << QByteArray("WMP_FP") << "@/play.sh" << QByteArray("WMP_Path=./play.sh");
         QTest::newRow("player elsewhere stays absolute")
-            << QByteArray("GDivX_FP") << "/usr/bin/xdg-open" << QByteArray("GDivX_Path=/usr/bin/xdg-open");
-        QTest::newRow("relative stays as typed") << QByteArray("MoviePath") << "x/../y.avi"
-                                                 << QByteArray("MoviePath=x/../y.avi");
+            << QByteArray("GDivX_FP") << "/usr/bin/xdg-open"
+            << QByteArray("GDivX_Path=/usr/bin/xdg-open");
+        QTest::newRow("relative stays as typed")
+            << QByteArray("MoviePath") << "x/../y.avi" << QByteArray("MoviePath=x/../y.avi");
         QTest::newRow("a folder that only starts like it stays absolute")
             << QByteArray("CoverPic") << "@x/cover.jpg" << QByteArray("CoverPic=@x/cover.jpg");
     }
@@ -586,7 +587,8 @@ private slots:
         control<QLineEdit>(&editor, "FrameName")->setText(QString::fromUtf8("新片名"));
         editor.SaveBtnClick();
         QCOMPARE(title->text(), QString::fromUtf8("新片名"));
-        QCOMPARE(control<QLabel>(&launcher, "FrameName_Shadow")->text(), QString::fromUtf8("新片名"));
+        QCOMPARE(control<QLabel>(&launcher, "FrameName_Shadow")->text(),
+                 QString::fromUtf8("新片名"));
         QCOMPARE(title->x(), left);
     }
 

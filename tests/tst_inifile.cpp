@@ -78,10 +78,14 @@ private slots:
     {
         QTest::addColumn<QString>("fault");
         QTest::addColumn<QString>("reason"); // in the message's second line
-        QTest::newRow("read-only folder and read-only file") << "readonly" << "唯讀";
-        QTest::newRow("file nobody may read") << "unreadable" << "權限";
-        QTest::newRow("file-size limit below the new size (a full disk)") << "sizelimit" << "空間";
-        QTest::newRow("settings path is a folder") << "folder" << "不是一般的檔案";
+        QTest::newRow("read-only folder and read-only file") << "readonly"
+                                                             << "唯讀";
+        QTest::newRow("file nobody may read") << "unreadable"
+                                              << "權限";
+        QTest::newRow("file-size limit below the new size (a full disk)") << "sizelimit"
+                                                                          << "空間";
+        QTest::newRow("settings path is a folder") << "folder"
+                                                   << "不是一般的檔案";
     }
 
     void failedWriteLeavesFileWhole()
@@ -90,7 +94,8 @@ private slots:
         QFETCH(QString, reason);
         QTemporaryDir folder;
         const QString path = folder.filePath("Launcher.ini");
-        const QByteArray original = "[Frame]\r\nFrameName=Keep me\r\n" + QByteArray(4000, ';') + "\r\n";
+        const QByteArray original =
+            "[Frame]\r\nFrameName=Keep me\r\n" + QByteArray(4000, ';') + "\r\n";
         if (fault == "folder") {
             QVERIFY(QDir(folder.path()).mkdir("Launcher.ini"));
         } else {
@@ -112,8 +117,8 @@ private slots:
             QVERIFY(::setrlimit(RLIMIT_FSIZE, &small) == 0);
         }
 
-        const QString message =
-            raised([&] { TIniFile(toText(path)).WriteString(u"Frame", u"FrameName", u"A new title"); });
+        const QString message = raised(
+            [&] { TIniFile(toText(path)).WriteString(u"Frame", u"FrameName", u"A new title"); });
 
         ::setrlimit(RLIMIT_FSIZE, &saved);
         std::signal(SIGXFSZ, oldHandler);
@@ -174,9 +179,12 @@ private slots:
     {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("reason");
-        QTest::newRow("a FIFO with no writer") << "fifo" << "不是一般的檔案";
-        QTest::newRow("a link to /dev/zero") << "zero" << "不是一般的檔案";
-        QTest::newRow("a folder") << "folder" << "資料夾";
+        QTest::newRow("a FIFO with no writer") << "fifo"
+                                               << "不是一般的檔案";
+        QTest::newRow("a link to /dev/zero") << "zero"
+                                             << "不是一般的檔案";
+        QTest::newRow("a folder") << "folder"
+                                  << "資料夾";
     }
 
     void filesThatAreNoSettingsAreRefusedAtOnce()
@@ -194,8 +202,7 @@ private slots:
             QVERIFY(QDir(folder.path()).mkdir("Launcher.ini"));
         QElapsedTimer clock;
         clock.start();
-        const QString message =
-            raised([&] { readLauncherSettings(toText(path), System::Linux); });
+        const QString message = raised([&] { readLauncherSettings(toText(path), System::Linux); });
         QVERIFY(clock.elapsed() < 1000);
         QCOMPARE(firstLine(message), "Cannot open file " + path);
         QVERIFY2(message.contains(reason), qPrintable(message));

@@ -108,10 +108,10 @@ private slots:
     {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QString>("message");
-        QTest::newRow("a text file") << QByteArray("This is not a picture.\n")
-                                     << jpegError(JERR_NO_SOI);
-        QTest::newRow("only the start marker") << QByteArray("\xFF\xD8")
-                                               << jpegError(JERR_NO_IMAGE);
+        QTest::newRow("a text file")
+            << QByteArray("This is not a picture.\n") << jpegError(JERR_NO_SOI);
+        QTest::newRow("only the start marker")
+            << QByteArray("\xFF\xD8") << jpegError(JERR_NO_IMAGE);
         QTest::newRow("a header claiming 60000 x 60000 pixels")
             << withSize(makeJpeg(16, 16, Qt::blue), 60000, 60000) << jpegError(JERR_IMAGE_TOO_BIG);
         QTest::newRow("a header claiming no width")
@@ -190,9 +190,12 @@ private slots:
         QTest::addColumn<QSize>("target");
         QTest::addColumn<int>("eighths");
         QTest::newRow("12 MP into the cover") << QSize(4000, 3000) << QSize(301, 319) << 1;
-        QTest::newRow("12 MP into the cover scaled by two") << QSize(4000, 3000) << QSize(602, 638) << 2;
-        QTest::newRow("48 MP into the cover scaled by two") << QSize(8000, 6000) << QSize(602, 638) << 1;
-        QTest::newRow("rounding up: 2401 / 8 gives 301") << QSize(2401, 2545) << QSize(301, 319) << 1;
+        QTest::newRow("12 MP into the cover scaled by two")
+            << QSize(4000, 3000) << QSize(602, 638) << 2;
+        QTest::newRow("48 MP into the cover scaled by two")
+            << QSize(8000, 6000) << QSize(602, 638) << 1;
+        QTest::newRow("rounding up: 2401 / 8 gives 301")
+            << QSize(2401, 2545) << QSize(301, 319) << 1;
         QTest::newRow("one pixel short at 1/8") << QSize(2400, 2552) << QSize(301, 319) << 2;
         QTest::newRow("height decides") << QSize(4000, 640) << QSize(301, 319) << 4;
         QTest::newRow("odd eighths") << QSize(600, 640) << QSize(301, 319) << 5;
@@ -205,9 +208,9 @@ private slots:
         QFETCH(QSize, source);
         QFETCH(QSize, target);
         QFETCH(int, eighths);
-        QCOMPARE(JpegImage::scaleFor(source.width(), source.height(), target.width(),
-                                     target.height()),
-                 eighths);
+        QCOMPARE(
+            JpegImage::scaleFor(source.width(), source.height(), target.width(), target.height()),
+            eighths);
     }
 
     void decodedAtTheCoveringScale()
@@ -218,7 +221,8 @@ private slots:
         const QImage image = view(decoded);
         QCOMPARE(image.size(), QSize(160, 120));
         const QColor centre = image.pixelColor(80, 60);
-        QVERIFY2(qAbs(centre.blue() - 220) < 6 && qAbs(centre.red() - 30) < 6, qPrintable(centre.name()));
+        QVERIFY2(qAbs(centre.blue() - 220) < 6 && qAbs(centre.red() - 30) < 6,
+                 qPrintable(centre.name()));
         jpeg.decodeCovering(1000, 1000, decoded);
         QCOMPARE(view(decoded).size(), QSize(640, 480));
     }

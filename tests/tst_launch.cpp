@@ -62,7 +62,8 @@ std::optional<Record> waitForRecord(const QString& script)
     record.folder = QString::fromUtf8(lines.value(0));
     record.descriptors = QString::fromUtf8(lines.value(1)).trimmed();
     const int count = lines.value(2).toInt();
-    const qsizetype start = lines.value(0).size() + lines.value(1).size() + lines.value(2).size() + 3;
+    const qsizetype start =
+        lines.value(0).size() + lines.value(1).size() + lines.value(2).size() + 3;
     const QList<QByteArray> args = bytes.mid(start).split('\0');
     for (int i = 0; i < count; ++i)
         record.arguments.append(QString::fromUtf8(args.value(i)));
@@ -123,8 +124,8 @@ private:
 private slots:
     void initTestCase()
     {
-        for (const char* name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_DATA_DIRS",
-                                 "XDG_CONFIG_DIRS"})
+        for (const char* name :
+             {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_DATA_DIRS", "XDG_CONFIG_DIRS"})
             qputenv(name, QFile::encodeName(desktop.path()));
         qputenv("GIO_USE_VFS", "local");
         ::signal(SIGPIPE, SIG_IGN);
@@ -166,7 +167,8 @@ private slots:
         QTest::newRow("leading dash") << "-rf movie.avi" << QByteArray("WMP");
         QTest::newRow("command substitution and semicolon")
             << "$(touch pwned); rm -rf x `id`.avi" << QByteArray("WMP");
-        QTest::newRow("Chinese text") << QString::fromUtf8("星際旅程 第一集.avi") << QByteArray("GDivX");
+        QTest::newRow("Chinese text")
+            << QString::fromUtf8("星際旅程 第一集.avi") << QByteArray("GDivX");
         QTest::newRow("absolute path") << "<folder>/films/movie.avi" << QByteArray("WMP");
     }
 
@@ -259,47 +261,58 @@ private slots:
     // goes on.
     void failures_data()
     {
-        QTest::addColumn<QString>("setup"); // what to put at the player's path
+        QTest::addColumn<QString>("setup");   // what to put at the player's path
         QTest::addColumn<QString>("message"); // the first line
         QTest::addColumn<QString>("reason");  // what the second line says
         // No player of this system: the desktop's own player is asked for the movie; this test's
         // desktop has none.
         QTest::newRow("empty path")
-            << "empty" << "There is no application associated with the given filename extension."
+            << "empty"
+            << "There is no application associated with the given filename extension."
             << "沒有設定這台電腦可用的播放程式";
         QTest::newRow("a program of the other system")
-            << "windows" << "There is no application associated with the given filename extension."
+            << "windows"
+            << "There is no application associated with the given filename extension."
             << "沒有設定這台電腦可用的播放程式";
-        QTest::newRow("missing file") << "missing" << "The specified file was not found."
+        QTest::newRow("missing file") << "missing"
+                                      << "The specified file was not found."
                                       << "找不到這個檔案";
         QTest::newRow("file in a missing folder") << "missingfolder"
                                                   << "The specified path was not found."
                                                   << "找不到檔案所在的資料夾";
-        QTest::newRow("a file as folder") << "filefolder" << "The specified path was not found."
+        QTest::newRow("a file as folder") << "filefolder"
+                                          << "The specified path was not found."
                                           << "找不到檔案所在的資料夾";
         QTest::newRow("unknown program name") << "unknowncommand"
                                               << "The specified file was not found."
                                               << "找不到這個檔案";
         QTest::newRow("a folder, with no application for it")
-            << "folder" << "There is no application associated with the given filename extension."
+            << "folder"
+            << "There is no application associated with the given filename extension."
             << "這個位置是一個資料夾，不是程式";
         QTest::newRow("a document, with no application for it")
-            << "document" << "There is no application associated with the given filename extension."
+            << "document"
+            << "There is no application associated with the given filename extension."
             << "沒有可以開啟這個檔案的應用程式";
         QTest::newRow("a program without the execute bit")
-            << "noexec" << "The operating system denied access to the specified file."
+            << "noexec"
+            << "The operating system denied access to the specified file."
             << "沒有執行權限";
         QTest::newRow("a file nobody may read or run")
-            << "unreadable" << "The operating system denied access to the specified file."
+            << "unreadable"
+            << "The operating system denied access to the specified file."
             << "系統拒絕存取";
         QTest::newRow("a folder that may not be entered")
-            << "lockedfolder" << "The operating system denied access to the specified file."
+            << "lockedfolder"
+            << "The operating system denied access to the specified file."
             << "系統拒絕存取";
         QTest::newRow("an executable that is no program")
-            << "garbage" << "The .EXE file is invalid (non-Win32 .EXE or error in .EXE image)."
+            << "garbage"
+            << "The .EXE file is invalid (non-Win32 .EXE or error in .EXE image)."
             << "不是這台電腦可以執行的程式";
         QTest::newRow("a script whose interpreter is missing")
-            << "nointerpreter" << "The specified dynamic-link library was not found."
+            << "nointerpreter"
+            << "The specified dynamic-link library was not found."
             << "找不到這個程式需要的程式庫";
     }
 
@@ -356,7 +369,8 @@ private slots:
         QVERIFY2(lines.value(1).contains("Windows Media Player"), qPrintable(lines.value(1)));
         // The file as resolved, and the setting that names it.
         if (setup == "empty" || setup == "windows") {
-            QVERIFY(lines.contains("檔案：" + folder->filePath("movie.avi") + "（設定值「movie.avi」）"));
+            QVERIFY(lines.contains("檔案：" + folder->filePath("movie.avi") +
+                                   "（設定值「movie.avi」）"));
         } else if (!path.isEmpty() && path.startsWith('/')) {
             QVERIFY2(lines.contains("檔案：" + path), qPrintable(messages.messages[0].text));
             QVERIFY(lines.contains("設定：Launcher.ini 的 [Player] 區段的 WMP_Path"));
@@ -397,8 +411,8 @@ private slots:
         QCOMPARE(lines.value(0), "The specified file was not found.");
         QVERIFY2(lines.value(1).contains(reason), qPrintable(lines.value(1)));
         if (!movie.isEmpty())
-            QVERIFY(lines.contains("檔案：" + folder->filePath(QString::fromUtf8(movie)) + "（設定值「" +
-                                   QString::fromUtf8(movie) + "」）"));
+            QVERIFY(lines.contains("檔案：" + folder->filePath(QString::fromUtf8(movie)) +
+                                   "（設定值「" + QString::fromUtf8(movie) + "」）"));
         QVERIFY(lines.contains("設定：Launcher.ini 的 [Frame] 區段的 MoviePath"));
         QTest::qWait(200);
         QVERIFY(!QFile::exists(player() + ".out"));
@@ -613,7 +627,8 @@ private slots:
     void playerOutlivesTheLauncher()
     {
         const QString pidFile = folder->filePath("sleeper.pid");
-        makeExecutable(player(), "#!/bin/sh\necho $$ > \"$1.tmp\" && mv \"$1.tmp\" \"$1\"\nexec sleep 30\n");
+        makeExecutable(player(),
+                       "#!/bin/sh\necho $$ > \"$1.tmp\" && mv \"$1.tmp\" \"$1\"\nexec sleep 30\n");
         const pid_t launcher = ::fork();
         if (launcher == 0)
             ::_exit(ShellOpen(toText(player()), toText(pidFile), toText(folder->path())) ==

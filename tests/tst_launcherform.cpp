@@ -62,10 +62,7 @@ private:
     QString path(const QString& name) const { return folder->filePath(name); }
 
 private slots:
-    void init()
-    {
-        folder = std::make_unique<TemporaryProgramFolder>();
-    }
+    void init() { folder = std::make_unique<TemporaryProgramFolder>(); }
 
     void cleanup() { folder.reset(); }
 
@@ -76,11 +73,18 @@ private slots:
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("file");
         QTest::addColumn<QString>("reason");
-        QTest::newRow("settings file is a FIFO") << "fifo" << "Launcher.ini" << "不是一般的檔案";
-        QTest::newRow("settings file links to /dev/zero")
-            << "zero" << "Launcher.ini" << "不是一般的檔案";
-        QTest::newRow("a settings file of 100 MB") << "large" << "Launcher.ini" << "1 MB";
-        QTest::newRow("a sparse cover of 1 GB") << "cover" << "cover.jpg" << "64 MB";
+        QTest::newRow("settings file is a FIFO") << "fifo"
+                                                 << "Launcher.ini"
+                                                 << "不是一般的檔案";
+        QTest::newRow("settings file links to /dev/zero") << "zero"
+                                                          << "Launcher.ini"
+                                                          << "不是一般的檔案";
+        QTest::newRow("a settings file of 100 MB") << "large"
+                                                   << "Launcher.ini"
+                                                   << "1 MB";
+        QTest::newRow("a sparse cover of 1 GB") << "cover"
+                                                << "cover.jpg"
+                                                << "64 MB";
     }
 
     void hostileFilesGiveAWindowAndAMessage()
@@ -169,12 +173,12 @@ private slots:
             const char* name;
             QRect geometry;
         } controls[] = {
-            {"Image2", {0, 0, 582, 496}},        {"Cover", {19, 54, 301, 319}},
-            {"Image1", {371, 215, 169, 82}},     {"Shape1", {80, 408, 454, 71}},
-            {"Panel1", {87, 418, 438, 50}},      {"Mask", {40, 8, 393, 38}},
-            {"PowerDVD", {367, 68, 174, 25}},    {"GDivX", {367, 116, 174, 25}},
-            {"WMP", {367, 164, 174, 25}},        {"SystemPack", {367, 302, 174, 25}},
-            {"IniEdit", {367, 354, 174, 25}},    {"CloseBtn", {552, 16, 16, 16}},
+            {"Image2", {0, 0, 582, 496}},     {"Cover", {19, 54, 301, 319}},
+            {"Image1", {371, 215, 169, 82}},  {"Shape1", {80, 408, 454, 71}},
+            {"Panel1", {87, 418, 438, 50}},   {"Mask", {40, 8, 393, 38}},
+            {"PowerDVD", {367, 68, 174, 25}}, {"GDivX", {367, 116, 174, 25}},
+            {"WMP", {367, 164, 174, 25}},     {"SystemPack", {367, 302, 174, 25}},
+            {"IniEdit", {367, 354, 174, 25}}, {"CloseBtn", {552, 16, 16, 16}},
             {"Label1", {7, 5, 35, 11}},
         };
         for (const auto& control : controls)
@@ -268,7 +272,7 @@ private slots:
         TForm1 form;
         QCOMPARE(messages.messages.size(), 0);
         PictureBox* cover = Window(&form).get<PictureBox>("Cover");
-        cover->grab(); // paints the cover
+        cover->grab();                         // paints the cover
         QCOMPARE(messages.messages.size(), 0); // not from inside the paint
         QTRY_COMPARE(messages.messages.size(), 1);
         QCOMPARE(messages.firstLines(), QStringList{jpegReport(JERR_INPUT_EMPTY)});
@@ -319,10 +323,10 @@ private slots:
         PictureBox* cover = Window(&form).get<PictureBox>("Cover");
         const qreal ratio = cover->devicePixelRatioF();
         JpegImage full(std::string(bytes.constData(), std::size_t(bytes.size())));
-        const QImage expected = imageOf(Bitmap(full.bitmap()))
-                                    .scaled(cover->size() * ratio, Qt::IgnoreAspectRatio,
-                                            Qt::SmoothTransformation)
-                                    .convertToFormat(QImage::Format_RGB32);
+        const QImage expected =
+            imageOf(Bitmap(full.bitmap()))
+                .scaled(cover->size() * ratio, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                .convertToFormat(QImage::Format_RGB32);
         const auto meanDifference = [&expected](const QImage& painted) {
             const QImage shown = painted.convertToFormat(QImage::Format_RGB32);
             if (shown.size() != expected.size())
@@ -348,15 +352,20 @@ private slots:
     {
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("ends in a digit") << "JPEG error #42" << "JPEG error #42.";
+        QTest::newRow("ends in a digit") << "JPEG error #42"
+                                         << "JPEG error #42.";
         QTest::newRow("ends in a letter") << "Unable to write to /a/Launcher.ini"
                                           << "Unable to write to /a/Launcher.ini.";
-        QTest::newRow("ends in a full stop") << "Done." << "Done.";
-        QTest::newRow("ends in a bracket") << "Failed (code 5)" << "Failed (code 5)";
-        QTest::newRow("ends in a blank") << "Failed " << "Failed ";
-        QTest::newRow("ends in a Chinese character") << QString::fromUtf8("失敗")
-                                                     << QString::fromUtf8("失敗.");
-        QTest::newRow("empty") << "" << "";
+        QTest::newRow("ends in a full stop") << "Done."
+                                             << "Done.";
+        QTest::newRow("ends in a bracket") << "Failed (code 5)"
+                                           << "Failed (code 5)";
+        QTest::newRow("ends in a blank") << "Failed "
+                                         << "Failed ";
+        QTest::newRow("ends in a Chinese character")
+            << QString::fromUtf8("失敗") << QString::fromUtf8("失敗.");
+        QTest::newRow("empty") << ""
+                               << "";
         // The lines below the first are the explanation; they are left as they are.
         QTest::newRow("only the first line gets the full stop")
             << QString::fromUtf8("JPEG error #42\n封套圖片無法顯示。")
@@ -376,10 +385,14 @@ private slots:
     {
         QTest::addColumn<QString>("file");
         QTest::addColumn<QString>("title");
-        QTest::newRow("Launcher.exe") << "Launcher.exe" << "Launcher";
-        QTest::newRow("Launcher") << "Launcher" << "Launcher";
-        QTest::newRow("upper case") << "LAUNCHER.BIN" << "Launcher";
-        QTest::newRow("several dots") << "my.launcher.x" << "my";
+        QTest::newRow("Launcher.exe") << "Launcher.exe"
+                                      << "Launcher";
+        QTest::newRow("Launcher") << "Launcher"
+                                  << "Launcher";
+        QTest::newRow("upper case") << "LAUNCHER.BIN"
+                                    << "Launcher";
+        QTest::newRow("several dots") << "my.launcher.x"
+                                      << "my";
     }
 
     void applicationTitleRule()
@@ -481,7 +494,8 @@ private slots:
                 const QRgb pixel = painted.pixel(x, y);
                 const bool kept = shape.contains(QPoint(int(x / ratio), int(y / ratio)));
                 if (qAlpha(pixel) != (kept ? 255 : 0) || (kept && (pixel & 0xFFFFFF) == 0x00FF00))
-                    QFAIL(qPrintable(QStringLiteral("pixel %1, %2 is %3").arg(x).arg(y).arg(pixel, 8, 16)));
+                    QFAIL(qPrintable(
+                        QStringLiteral("pixel %1, %2 is %3").arg(x).arg(y).arg(pixel, 8, 16)));
                 opaque += kept;
             }
         }
@@ -527,8 +541,9 @@ private slots:
         QCoreApplication::sendEvent(skin, &move);
         QCOMPARE(form.pos(), QPoint(250, 150));
         QTest::mouseRelease(skin, Qt::LeftButton, {}, grip);
-        QMouseEvent after(QEvent::MouseMove, QPointF(grip), QPointF(form.mapToGlobal(grip) + QPoint(90, 90)),
-                          Qt::NoButton, Qt::NoButton, {});
+        QMouseEvent after(QEvent::MouseMove, QPointF(grip),
+                          QPointF(form.mapToGlobal(grip) + QPoint(90, 90)), Qt::NoButton,
+                          Qt::NoButton, {});
         QCoreApplication::sendEvent(skin, &after);
         QCOMPARE(form.pos(), QPoint(250, 150));
     }

@@ -26,10 +26,7 @@ private:
     QString path(const QString& name) const { return folder->filePath(name); }
 
 private slots:
-    void init()
-    {
-        folder = std::make_unique<TemporaryProgramFolder>();
-    }
+    void init() { folder = std::make_unique<TemporaryProgramFolder>(); }
 
     void cleanup() { folder.reset(); }
 

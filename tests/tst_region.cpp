@@ -79,9 +79,8 @@ private slots:
         QTest::newRow("all key colour: no run") << QStringList{"###", "###"} << QList<QRect>{};
         QTest::newRow("key, 3 others, key, 2 others: x 1 to 4 and 5 to 7")
             << QStringList{"#...#.."} << QList<QRect>{{1, 0, 3, 1}, {5, 0, 2, 1}};
-        QTest::newRow("runs touching both edges") << QStringList{".#.", "#.#"}
-                                                  << QList<QRect>{{0, 0, 1, 1}, {2, 0, 1, 1},
-                                                                  {1, 1, 1, 1}};
+        QTest::newRow("runs touching both edges")
+            << QStringList{".#.", "#.#"} << QList<QRect>{{0, 0, 1, 1}, {2, 0, 1, 1}, {1, 1, 1, 1}};
     }
 
     void runs()
@@ -98,8 +97,8 @@ private slots:
         QTest::addColumn<quint32>("tolerance");
         QTest::addColumn<bool>("transparent");
         QTest::newRow("pure green is cut") << qRgb(0, 255, 0) << 0x00FF00u << 0u << true;
-        QTest::newRow("green 254 is kept with tolerance 0") << qRgb(0, 254, 0) << 0x00FF00u << 0u
-                                                            << false;
+        QTest::newRow("green 254 is kept with tolerance 0")
+            << qRgb(0, 254, 0) << 0x00FF00u << 0u << false;
         QTest::newRow("green 254 is kept: the range 255 + 1 is capped at 255")
             << qRgb(0, 254, 0) << 0x00FF00u << 0x000100u << false;
         QTest::newRow("key 250 with tolerance 10 reaches 255")
@@ -254,7 +253,8 @@ private slots:
     // The twice-size skin has the same outline, each pixel doubled.
     void twiceSizeSkinHasTheSameOutline()
     {
-        const QImage skin = QImage::fromData(asset("skin.bmp")).convertToFormat(QImage::Format_RGB32);
+        const QImage skin =
+            QImage::fromData(asset("skin.bmp")).convertToFormat(QImage::Format_RGB32);
         const QImage large =
             QImage::fromData(asset("skin@2x.bmp")).convertToFormat(QImage::Format_RGB32);
         QCOMPARE(large.size(), skin.size() * 2);
@@ -292,7 +292,8 @@ private slots:
 
     void closeImageFacts()
     {
-        const QImage close = QImage::fromData(asset("close.bmp")).convertToFormat(QImage::Format_RGB32);
+        const QImage close =
+            QImage::fromData(asset("close.bmp")).convertToFormat(QImage::Format_RGB32);
         QCOMPARE(close.size(), QSize(15, 15));
         const QRgb transparent = qRgb(203, 0, 9);
         QCOMPARE(close.pixel(0, 14), transparent);
@@ -324,9 +325,11 @@ private slots:
         std::memcpy(topDown.data() + 22, &negative, 4);
         writeBytes(folder.filePath("top-down.bmp"), topDown);
         QTest::newRow("info header, rows top-down") << folder.filePath("top-down.bmp");
-        QVERIFY(odd.convertToFormat(QImage::Format_Indexed8).save(folder.filePath("8-bit.bmp"), "BMP"));
+        QVERIFY(
+            odd.convertToFormat(QImage::Format_Indexed8).save(folder.filePath("8-bit.bmp"), "BMP"));
         QTest::newRow("8 bits a pixel") << folder.filePath("8-bit.bmp");
-        writeBytes(folder.filePath("cut-short.bmp"), readBytes(folder.filePath("info-header.bmp")).left(40));
+        writeBytes(folder.filePath("cut-short.bmp"),
+                   readBytes(folder.filePath("info-header.bmp")).left(40));
         QTest::newRow("cut short in its header") << folder.filePath("cut-short.bmp");
     }
 
@@ -353,7 +356,7 @@ private slots:
         QCOMPARE(le16(ico, 2), quint16(1)); // an icon
         QCOMPARE(uchar(ico[6]), uchar(32));
         QCOMPARE(uchar(ico[7]), uchar(32));
-        QCOMPARE(uchar(ico[8]), uchar(16)); // 16 colours
+        QCOMPARE(uchar(ico[8]), uchar(16));           // 16 colours
         QCOMPARE(le16(ico, 6 + 16 + 14), quint16(4)); // 4 bits a pixel
     }
 };

@@ -56,10 +56,10 @@ bool isUtf16(IniEncoding encoding)
 struct Line
 {
     std::size_t begin;
-    std::size_t end;  // where the line's text ends and its line end starts
-    std::size_t next; // where the following line starts
-    Text text;        // the line's text, decoded
-    bool decoded;     // every byte of the line is text of the file's encoding
+    std::size_t end;            // where the line's text ends and its line end starts
+    std::size_t next;           // where the following line starts
+    Text text;                  // the line's text, decoded
+    bool decoded;               // every byte of the line is text of the file's encoding
     std::size_t trailingBlanks; // blank units at the end of the line's text
 };
 
@@ -106,8 +106,8 @@ Document documentOf(std::string_view file)
         for (std::size_t i = 0; i < document.units.size(); ++i) {
             const auto first = static_cast<unsigned char>(file[2 + 2 * i]);
             const auto second = static_cast<unsigned char>(file[3 + 2 * i]);
-            document.units[i] = bigEndian ? char16_t(first << 8 | second)
-                                          : char16_t(second << 8 | first);
+            document.units[i] =
+                bigEndian ? char16_t(first << 8 | second) : char16_t(second << 8 | first);
         }
         document.size = document.units.size();
     } else {
@@ -124,7 +124,8 @@ Document documentOf(std::string_view file)
     std::size_t position = 0;
     while (position < document.bodySize) {
         std::size_t end = position;
-        while (end < document.bodySize && document.unit(end) != u'\r' && document.unit(end) != u'\n')
+        while (end < document.bodySize && document.unit(end) != u'\r' &&
+               document.unit(end) != u'\n')
             ++end;
         std::size_t next = end;
         if (next < document.bodySize) {
@@ -136,7 +137,8 @@ Document documentOf(std::string_view file)
         }
         Line line{position, end, next, {}, true, 0};
         line.text = decodedLine(document, position, end, &line.decoded);
-        while (line.trailingBlanks < end - position && isBlank(document.unit(end - 1 - line.trailingBlanks)))
+        while (line.trailingBlanks < end - position &&
+               isBlank(document.unit(end - 1 - line.trailingBlanks)))
             ++line.trailingBlanks;
         document.lines.push_back(std::move(line));
         position = next;
@@ -367,8 +369,8 @@ std::optional<std::string> asUtf16(const Document& document, const Edit& edit, T
     return std::string(utf16LeBom) + utf16Bytes(text, false);
 }
 
-std::optional<std::string> applied(std::string_view file, const Document& document, const Edit& edit,
-                                   Text* refusal, TextView key)
+std::optional<std::string> applied(std::string_view file, const Document& document,
+                                   const Edit& edit, Text* refusal, TextView key)
 {
     if (isUtf16(document.encoding)) {
         Text units = document.units;
@@ -431,9 +433,9 @@ IniContent::IniContent(std::string_view file) : entries(std::make_unique<Entries
             entries->sections.push_back({Text(parsed.name), {}});
             current = &entries->sections.back();
         } else if (parsed.kind == LineKind::Entry && current) {
-            current->entries.emplace_back(Text(parsed.name),
-                                          parsed.value ? std::optional<Text>(valueText(*parsed.value))
-                                                       : std::nullopt);
+            current->entries.emplace_back(
+                Text(parsed.name),
+                parsed.value ? std::optional<Text>(valueText(*parsed.value)) : std::nullopt);
         }
     }
 }
@@ -459,8 +461,9 @@ std::optional<Text> IniContent::value(TextView section, TextView key) const
 
 bool IniContent::hasSection(TextView section) const
 {
-    return std::any_of(entries->sections.begin(), entries->sections.end(),
-                       [&](const Entries::Section& s) { return sameTextIgnoringCase(s.name, section); });
+    return std::any_of(
+        entries->sections.begin(), entries->sections.end(),
+        [&](const Entries::Section& s) { return sameTextIgnoringCase(s.name, section); });
 }
 
 IniEncoding iniEncoding(std::string_view file)

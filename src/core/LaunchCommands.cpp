@@ -81,10 +81,12 @@ Text sectionOf(const LaunchPlan& plan)
 {
     if (plan.section != u"Player")
         return plan.section;
-    const FileContent file = readFileGiven(plan.programFolder + u"Launcher.ini", TIniFile::maxFileSize);
+    const FileContent file =
+        readFileGiven(plan.programFolder + u"Launcher.ini", TIniFile::maxFileSize);
     const Text own = playerPathSection(plan.system);
-    return file.outcome == ReadOutcome::Read && IniContent(file.bytes).hasSection(own) ? own
-                                                                                      : plan.section;
+    return file.outcome == ReadOutcome::Read && IniContent(file.bytes).hasSection(own)
+               ? own
+               : plan.section;
 }
 
 } // namespace
@@ -195,7 +197,8 @@ LaunchPlan planLaunch(TLaunchAction action, const PlayerPaths& paths, TextView p
                  (movie.empty() ? Text(u"沒有設定影片檔。")
                   : folder      ? Text(u"影片的位置是一個資料夾，不是影片檔。")
                                 : Text(u"找不到影片檔。")),
-             movie.empty() ? Text() : u"檔案：" + movieResolved + u"（設定值「" + paths.moviePath + u"」）",
+             movie.empty() ? Text()
+                           : u"檔案：" + movieResolved + u"（設定值「" + paths.moviePath + u"」）",
              u"設定：Launcher.ini 的 [Frame] 區段的 MoviePath",
              u"請確認影片檔在光碟或隨身碟上，或在「INI 編輯器」中重新選擇影片。"});
         return plan;
@@ -238,8 +241,8 @@ Text launchResultMessage(const LaunchPlan& plan, int code)
     } else if (plan.command.asDocument) {
         what = u"按下「" + actionName(plan.action) + u"」時，沒有設定這台電腦可用的播放程式，" +
                u"用系統預設的播放程式開啟影片也失敗了：" + reasonFor(code) + u"。";
-        todo = u"請安裝影片播放程式（例如 VLC），或在「INI 編輯器」中為「" + actionName(plan.action) +
-               u"」選擇播放程式。";
+        todo = u"請安裝影片播放程式（例如 VLC），或在「INI 編輯器」中為「" +
+               actionName(plan.action) + u"」選擇播放程式。";
     } else {
         const bool folder = pathExists(plan.resolved) && !isFile(plan.resolved);
         what = u"按下「" + actionName(plan.action) + u"」時無法啟動播放程式：" +
@@ -250,8 +253,8 @@ Text launchResultMessage(const LaunchPlan& plan, int code)
     Text file = u"檔案：" + plan.resolved;
     if (!plan.written.empty() && plan.written != plan.resolved)
         file += u"（設定值「" + plan.written + u"」）";
-    const Text setting = plan.key.empty() ? Text()
-                                          : u"設定：Launcher.ini 的 [" + sectionOf(plan) +
-                                                u"] 區段的 " + plan.key;
+    const Text setting =
+        plan.key.empty() ? Text()
+                         : u"設定：Launcher.ini 的 [" + sectionOf(plan) + u"] 區段的 " + plan.key;
     return joinLines({sentence, what, file, setting, todo});
 }

@@ -6,7 +6,8 @@
 #include <optional>
 
 // The action a launcher button asks for.
-enum TLaunchAction {
+enum TLaunchAction
+{
     laPowerDVD = 1,
     laGDivX = 2,
     laWMP = 3,

@@ -52,7 +52,8 @@ bool liesInside(TextView path, TextView folder, System system, Text* relative)
     if (folder.empty() || path.size() <= folder.size() + 1)
         return false;
     const TextView head = path.substr(0, folder.size());
-    const bool same = system == System::Windows ? sameTextIgnoringCase(head, folder) : head == folder;
+    const bool same =
+        system == System::Windows ? sameTextIgnoringCase(head, folder) : head == folder;
     if (!same || !isSeparator(path[folder.size()], system))
         return false;
     *relative = Text(path.substr(folder.size() + 1));

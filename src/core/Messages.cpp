@@ -41,10 +41,9 @@ Text joinLines(std::initializer_list<TextView> parts)
 Text settingsReadMessage(TextView path, ReadOutcome outcome, std::uint64_t limit)
 {
     return joinLines({u"Cannot open file " + Text(path),
-                  u"無法讀取設定檔：" + readReason(outcome, limit) + u"。",
-                  u"檔案：" + Text(path),
-                  u"啟動程式先以空白的設定開啟。",
-                  u"請換上正確的 Launcher.ini，或在「INI 編輯器」中重新設定後儲存。"});
+                      u"無法讀取設定檔：" + readReason(outcome, limit) + u"。",
+                      u"檔案：" + Text(path), u"啟動程式先以空白的設定開啟。",
+                      u"請換上正確的 Launcher.ini，或在「INI 編輯器」中重新設定後儲存。"});
 }
 
 Text writeFailedMessage(TextView path, WriteFailure failure)
@@ -79,32 +78,35 @@ Text writeFailedMessage(TextView path, WriteFailure failure)
         break;
     }
     return joinLines({u"Unable to write to " + Text(path), u"無法儲存設定：" + reason + u"。",
-                  u"檔案：" + Text(path), u"設定檔沒有改變。", todo});
+                      u"檔案：" + Text(path), u"設定檔沒有改變。", todo});
 }
 
 Text writeRefusedMessage(TextView path, TextView reason)
 {
-    return joinLines({u"Unable to write to " + Text(path), reason, u"檔案：" + Text(path),
-                  u"設定檔沒有改變。"});
+    return joinLines(
+        {u"Unable to write to " + Text(path), reason, u"檔案：" + Text(path), u"設定檔沒有改變。"});
 }
 
 Text saveLockMessage(TextView path)
 {
     return joinLines({u"Unable to write to " + Text(path),
-                  u"無法儲存設定：另一個程式正在儲存同一個設定檔。", u"檔案：" + Text(path),
-                  u"設定檔沒有改變。", u"請等一下再儲存一次。"});
+                      u"無法儲存設定：另一個程式正在儲存同一個設定檔。", u"檔案：" + Text(path),
+                      u"設定檔沒有改變。", u"請等一下再儲存一次。"});
 }
 
 Text lineBreakRefusal(TextView key)
 {
-    return u"無法儲存設定：" + Text(key) + u" 的內容含有換行，設定檔的一行放不下。請刪除換行後再儲存。";
+    return u"無法儲存設定：" + Text(key) +
+           u" 的內容含有換行，設定檔的一行放不下。請刪除換行後再儲存。";
 }
 
 Text undecodableLineRefusal(TextView key, std::size_t lineNumber)
 {
-    return u"無法儲存設定：" + Text(key) + u" 需要 Big5 沒有的字，必須把檔案改存成 Unicode，但檔案第 " +
+    return u"無法儲存設定：" + Text(key) +
+           u" 需要 Big5 沒有的字，必須把檔案改存成 Unicode，但檔案第 " +
            decimalText(std::int64_t(lineNumber)) +
-           u" 行含有不是 Big5 文字的位元組，轉換會遺失它們。請用記事本把 Launcher.ini 另存為 Unicode "
+           u" 行含有不是 Big5 文字的位元組，轉換會遺失它們。請用記事本把 Launcher.ini 另存為 "
+           u"Unicode "
            u"後再儲存。";
 }
 
@@ -117,16 +119,16 @@ Text tooLargeRefusal(std::uint64_t limit)
 Text coverReadMessage(TextView path, ReadOutcome outcome, std::uint64_t limit)
 {
     return joinLines({u"Cannot open file " + Text(path),
-                  u"無法開啟封套圖片：" + readReason(outcome, limit) + u"。",
-                  u"設定：Launcher.ini 的 [Frame] 區段的 CoverPic",
-                  u"請在「INI 編輯器」中重新選擇封套圖片（JPEG 檔）。"});
+                      u"無法開啟封套圖片：" + readReason(outcome, limit) + u"。",
+                      u"設定：Launcher.ini 的 [Frame] 區段的 CoverPic",
+                      u"請在「INI 編輯器」中重新選擇封套圖片（JPEG 檔）。"});
 }
 
 Text coverDecodeDetails(TextView path)
 {
     return joinLines({u"封套圖片不是完整的 JPEG 圖片，無法顯示。", u"檔案：" + Text(path),
-                  u"設定：Launcher.ini 的 [Frame] 區段的 CoverPic",
-                  u"請在「INI 編輯器」中選擇另一張 JPEG 圖片。"});
+                      u"設定：Launcher.ini 的 [Frame] 區段的 CoverPic",
+                      u"請在「INI 編輯器」中選擇另一張 JPEG 圖片。"});
 }
 
 Text titleFromExecutableName(TextView fileName)

@@ -128,10 +128,9 @@ int readJpeg(const unsigned char* bytes, unsigned long size, Header* header, Bit
     }
     image->width = width;
     image->height = int(info.output_height);
-    JSAMPARRAY cmykRow =
-        cmyk ? (*info.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&info), JPOOL_IMAGE,
-                                         JDIMENSION(width) * 4, 1)
-             : nullptr;
+    JSAMPARRAY cmykRow = cmyk ? (*info.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&info),
+                                                          JPOOL_IMAGE, JDIMENSION(width) * 4, 1)
+                              : nullptr;
     while (info.output_scanline < info.output_height) {
         std::uint32_t* line = image->pixels.data() + std::size_t(info.output_scanline) * width;
         if (cmyk) {

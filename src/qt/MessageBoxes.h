@@ -5,7 +5,8 @@
 #include <functional>
 
 // The two kinds of message window the program shows.
-enum class MessageKind {
+enum class MessageKind
+{
     ErrorReport, // error icon: an error that stopped an action
     Plain,       // no icon: a launch that failed
 };
@@ -24,7 +25,8 @@ void showPlainMessage(const QString& text);
 
 // While a sink is set, message boxes are handed to it instead of being shown (tests read what
 // the user would have seen). An empty function restores the real boxes.
-using MessageSink = std::function<void(MessageKind kind, const QString& caption, const QString& text)>;
+using MessageSink =
+    std::function<void(MessageKind kind, const QString& caption, const QString& text)>;
 void setMessageSink(MessageSink sink);
 
 // A question with two answers: a question icon, the application title as caption, `text`, and

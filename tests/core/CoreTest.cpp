@@ -91,7 +91,8 @@ TemporaryFolder::TemporaryFolder()
     std::random_device random;
     const auto base = std::filesystem::temp_directory_path();
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const auto candidate = base / ("launcher-core-test-" + std::to_string(random() % 1000000000));
+        const auto candidate =
+            base / ("launcher-core-test-" + std::to_string(random() % 1000000000));
         std::error_code error;
         if (std::filesystem::create_directory(candidate, error)) {
             folder = candidate;
@@ -200,8 +201,8 @@ int main(int argc, char** argv)
         const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
                             std::chrono::steady_clock::now() - start)
                             .count();
-        std::cout << (failures == before ? "PASS: " : "FAIL: ") << each.name << " (" << ms
-                  << " ms)" << std::endl;
+        std::cout << (failures == before ? "PASS: " : "FAIL: ") << each.name << " (" << ms << " ms)"
+                  << std::endl;
         ++run;
     }
     std::cout << run << " cases, " << failures << " failed checks" << std::endl;

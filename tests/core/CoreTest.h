@@ -54,8 +54,7 @@ inline std::string show(bool value)
 {
     return value ? "true" : "false";
 }
-template <typename Number>
-std::string show(Number value)
+template <typename Number> std::string show(Number value)
 {
     std::ostringstream out;
     out << value;
@@ -68,8 +67,8 @@ void checkEqual(const A& actual, const B& expected, const char* actualText, cons
 {
     if (!(actual == expected))
         fail(file, line,
-             std::string(actualText) + "\n    actual:   " + show(actual) + "\n    expected: " +
-                 show(expected));
+             std::string(actualText) + "\n    actual:   " + show(actual) +
+                 "\n    expected: " + show(expected));
 }
 
 // A folder of the test's own under the system's temporary folder (TMPDIR where it is set),
@@ -114,7 +113,7 @@ Text u8(const char* utf8);
 
 #define CORE_CASE(name)                                                                            \
     static void name();                                                                            \
-    static const coretest::Register name##Registered(#name, name);                                \
+    static const coretest::Register name##Registered(#name, name);                                 \
     static void name()
 
 #define CHECK(condition)                                                                           \

@@ -35,8 +35,7 @@ Text repeatedText(char16_t unit, std::size_t count)
 }
 
 // The message a call raises, or an empty text.
-template <typename Call>
-Text raised(Call&& call)
+template <typename Call> Text raised(Call&& call)
 {
     try {
         call();
@@ -100,8 +99,8 @@ CORE_CASE(readString)
         {"a line without equals sign hides no other key", "[F]\nJ\nK=v\n", u"F", u"K", u"v"},
         {"CRLF line ends", "[F]\r\nK=v\r\n", u"F", u"K", u"v"},
         {"a lone CR ends a line, as on Windows", "[F]\rA=1\rK=v\r\n", u"F", u"K", u"v"},
-        {"a key after a lone CR is its own line",
-         "[Frame]\r\nMoviePath=a.avi\rFrameName=T\r\n", u"Frame", u"FrameName", u"T"},
+        {"a key after a lone CR is its own line", "[Frame]\r\nMoviePath=a.avi\rFrameName=T\r\n",
+         u"Frame", u"FrameName", u"T"},
         {"LF CR is two line ends", "[F]\n\rK=v\n", u"F", u"K", u"v"},
         {"vertical tab, form feed and ^Z are blanks around a value",
          "[F]\nK=\x0B\x0C\x1A v \x1A\x0C\x0B\r\n", u"F", u"K", u"v"},
@@ -222,8 +221,8 @@ CORE_CASE(write)
         {"commented key is not replaced", "[F]\n;K=old\n", u"F", u"K", u"v", "[F]\nK=v\n;K=old\n"},
         {"new key goes after the last key, before blank lines and comments",
          "[F]\nA=1\n\n; next\n[G]\n", u"F", u"K", u"v", "[F]\nA=1\nK=v\n\n; next\n[G]\n"},
-        {"new key goes right after the header of a section without keys", "[F]\n\n[G]\nX=1\n",
-         u"F", u"K", u"v", "[F]\nK=v\n\n[G]\nX=1\n"},
+        {"new key goes right after the header of a section without keys", "[F]\n\n[G]\nX=1\n", u"F",
+         u"K", u"v", "[F]\nK=v\n\n[G]\nX=1\n"},
         {"new key after an unterminated last line", "[F]\nA=1", u"F", u"K", u"v",
          "[F]\nA=1\nK=v\n"},
         {"new section at the end, no blank line before it", "[F]\nA=1\n", u"G", u"K", u"v",
@@ -319,8 +318,7 @@ CORE_CASE(readEncoded)
         {"a header closed only inside a character is no header",
          "[G]\r\nK=g\r\n[F\xA4\x5D\r\nK=v\r\n", u"G", u"K", u"g"},
         {"1000 Chinese characters in code page 950 read whole",
-         "[F]\r\nK=" + repeated("\xAC\x50", 1000) + "\r\n", u"F", u"K",
-         repeatedText(u'星', 1000)},
+         "[F]\r\nK=" + repeated("\xAC\x50", 1000) + "\r\n", u"F", u"K", repeatedText(u'星', 1000)},
     };
     TemporaryFolder folder;
     const Text path = folder.file("Launcher.ini");
@@ -364,13 +362,11 @@ CORE_CASE(writeEncoded)
         {"ASCII file gets a Chinese title in code page 950", "[Frame]\r\nFrameName=Old\r\n",
          u"Frame", u"FrameName", title,
          "[Frame]\r\nFrameName=\xB7\x73\xAA\xBA\xA4\xF9\xA6\x57\r\n"},
-        {"UTF-8 file stays UTF-8", "[F]\nT=星\nK=old\n", u"F", u"K", u"—€",
-         "[F]\nT=星\nK=—€\n"},
+        {"UTF-8 file stays UTF-8", "[F]\nT=星\nK=old\n", u"F", u"K", u"—€", "[F]\nT=星\nK=—€\n"},
         // The file's lines keep their text and line ends; Windows reads UTF-16 natively.
         {"a character code page 950 lacks makes the file UTF-16LE",
-         "; \xA4\xA4\xA4\xE5\r\n[Frame]\r\nFrameName=\xAC\x50\r\nWMP=0\r\n", u"Frame",
-         u"FrameName", u8("Movie 🎬 个"),
-         utf16(u8("; 中文\r\n[Frame]\r\nFrameName=Movie 🎬 个\r\nWMP=0\r\n"))},
+         "; \xA4\xA4\xA4\xE5\r\n[Frame]\r\nFrameName=\xAC\x50\r\nWMP=0\r\n", u"Frame", u"FrameName",
+         u8("Movie 🎬 个"), utf16(u8("; 中文\r\n[Frame]\r\nFrameName=Movie 🎬 个\r\nWMP=0\r\n"))},
         {"each line keeps its own line end when the file becomes UTF-16LE",
          "[Frame]\r\nFrameName=\xAC\x50\rMoviePath=a.avi\nX=1", u"Frame", u"FrameName", u"个",
          utf16(u"[Frame]\r\nFrameName=个\rMoviePath=a.avi\nX=1")},
@@ -381,8 +377,7 @@ CORE_CASE(writeEncoded)
         {"code page 950 bytes that would read as UTF-8 make the file UTF-16LE", "[F]\r\nK=old\r\n",
          u"F", u"K", u"矇", utf16(u"[F]\r\nK=矇\r\n")},
         {"a code page 950 file that would become UTF-8 becomes UTF-16LE",
-         "[F]\r\nA=\xC3\xA9\r\nK=\xAC\x50\r\n", u"F", u"K", u"x",
-         utf16(u"[F]\r\nA=矇\r\nK=x\r\n")},
+         "[F]\r\nA=\xC3\xA9\r\nK=\xAC\x50\r\n", u"F", u"K", u"x", utf16(u"[F]\r\nA=矇\r\nK=x\r\n")},
     };
     TemporaryFolder folder;
     const Text path = folder.file("Launcher.ini");
@@ -506,7 +501,8 @@ CORE_CASE(codePage950UserDefinedAreas)
 
 CORE_CASE(codePage950LacksSomeCharacters)
 {
-    for (const Text& text : {Text(u"\u223C"), Text(u"\u4E2A"), Text(u"\U0001F3AC"), Text(u"\u00E9")}) {
+    for (const Text& text :
+         {Text(u"\u223C"), Text(u"\u4E2A"), Text(u"\U0001F3AC"), Text(u"\u00E9")}) {
         ROW(show(text));
         CHECK(!encodeCodePage950(text));
     }
@@ -641,7 +637,8 @@ CORE_CASE(aReadOnlyFileIsRefused)
                                      std::filesystem::perms::group_write |
                                      std::filesystem::perms::others_write,
                                  std::filesystem::perm_options::remove);
-    const Text message = raised([&] { TIniFile(path).WriteString(u"Frame", u"FrameName", u"New"); });
+    const Text message =
+        raised([&] { TIniFile(path).WriteString(u"Frame", u"FrameName", u"New"); });
     CHECK_EQ(firstLine(message), u"Unable to write to " + path);
     CHECK(message.find(u"唯讀") != Text::npos);
     CHECK_EQ(readBytes(path), original);

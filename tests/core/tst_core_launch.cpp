@@ -12,8 +12,8 @@ using namespace coretest;
 
 namespace {
 
-const System here = std::filesystem::path::preferred_separator == '/' ? System::Linux
-                                                                        : System::Windows;
+const System here =
+    std::filesystem::path::preferred_separator == '/' ? System::Linux : System::Windows;
 const Text separator(1, char16_t(std::filesystem::path::preferred_separator));
 
 std::vector<Text> linesOf(const Text& message)
@@ -54,7 +54,8 @@ CORE_CASE(plans)
     PlayerPaths paths;
     paths.moviePath = u"movie.avi";
     paths.powerDVDPath = u"players" + separator + u"pdvd";
-    paths.gDivXPath = here == System::Linux ? Text(u"C:\\Players\\divx.exe") : Text(u"/usr/bin/divx");
+    paths.gDivXPath =
+        here == System::Linux ? Text(u"C:\\Players\\divx.exe") : Text(u"/usr/bin/divx");
     paths.wmpPath = u"wmp";
     const Text list = folder.file("Divx.m3u");
 
@@ -80,8 +81,7 @@ CORE_CASE(plans)
     PlayerPaths nothing;
     const LaunchPlan pack = planLaunch(laSystemPack, nothing, programFolder, list, here);
     CHECK(pack.refusal.empty());
-    CHECK_EQ(pack.command.file,
-             programFolder + u"System_Pack" + separator + u"systempack.exe");
+    CHECK_EQ(pack.command.file, programFolder + u"System_Pack" + separator + u"systempack.exe");
     CHECK(pack.command.parameters.empty());
 
     // An empty player path: this system's own player.
@@ -141,22 +141,26 @@ CORE_CASE(failureMessages)
     const std::vector<Text> lines = linesOf(launchResultMessage(plan, ShellResult::FileNotFound));
     CHECK_EQ(lines.size(), std::size_t(5));
     CHECK_EQ(lines.at(0), Text(u"The specified file was not found."));
-    CHECK_EQ(lines.at(1), Text(u"按下「Windows Media Player」時無法啟動播放程式：找不到這個檔案。"));
-    CHECK_EQ(lines.at(2), u"檔案：" + programFolder + paths.wmpPath + u"（設定值「" +
-                              paths.wmpPath + u"」）");
+    CHECK_EQ(lines.at(1),
+             Text(u"按下「Windows Media Player」時無法啟動播放程式：找不到這個檔案。"));
+    CHECK_EQ(lines.at(2),
+             u"檔案：" + programFolder + paths.wmpPath + u"（設定值「" + paths.wmpPath + u"」）");
     CHECK_EQ(lines.at(3), Text(u"設定：Launcher.ini 的 [Player] 區段的 WMP_Path"));
-    CHECK_EQ(lines.at(4),
-             Text(u"請在「INI 編輯器」中重新選擇「Windows Media Player」的播放程式，或取消勾選它。"));
+    CHECK_EQ(
+        lines.at(4),
+        Text(u"請在「INI 編輯器」中重新選擇「Windows Media Player」的播放程式，或取消勾選它。"));
 
     // The key is named in the section it was read from.
-    writeBytes(folder.file("Launcher.ini"), here == System::Linux ? "[Player.Linux]\n"
-                                                                  : "[Player.Windows]\n");
+    writeBytes(folder.file("Launcher.ini"),
+               here == System::Linux ? "[Player.Linux]\n" : "[Player.Windows]\n");
     const std::vector<Text> own = linesOf(launchResultMessage(plan, ShellResult::FileNotFound));
-    CHECK_EQ(own.at(3), u"設定：Launcher.ini 的 [" + playerPathSection(here) + u"] 區段的 WMP_Path");
+    CHECK_EQ(own.at(3),
+             u"設定：Launcher.ini 的 [" + playerPathSection(here) + u"] 區段的 WMP_Path");
 
     PlayerPaths none;
     const LaunchPlan pack = planLaunch(laSystemPack, none, programFolder, u"", here);
-    const std::vector<Text> packLines = linesOf(launchResultMessage(pack, ShellResult::AccessDenied));
+    const std::vector<Text> packLines =
+        linesOf(launchResultMessage(pack, ShellResult::AccessDenied));
     CHECK_EQ(packLines.at(0), Text(u"The operating system denied access to the specified file."));
     CHECK(packLines.at(1).find(u"系統套件") != Text::npos);
     CHECK(packLines.back().find(u"System_Pack") != Text::npos);
@@ -166,7 +170,8 @@ CORE_CASE(playlistEntries)
 {
     CHECK_EQ(playlistEntry(u"/media/disc/", u"films/a b.avi", System::Linux),
              Text(u"/media/disc/films/a b.avi"));
-    CHECK_EQ(playlistEntry(u"/media/disc/", u"../x/./a.avi", System::Linux), Text(u"/media/x/a.avi"));
+    CHECK_EQ(playlistEntry(u"/media/disc/", u"../x/./a.avi", System::Linux),
+             Text(u"/media/x/a.avi"));
     CHECK_EQ(playlistEntry(u"/media/disc/", u"/home/a.avi", System::Linux), Text(u"/home/a.avi"));
     CHECK_EQ(playlistEntry(u"E:\\", u"films\\a.avi", System::Windows), Text(u"E:\\films\\a.avi"));
     CHECK_EQ(playlistEntry(u"E:\\", u"D:\\a.avi", System::Windows), Text(u"D:\\a.avi"));

@@ -35,10 +35,12 @@ CORE_CASE(eachSystemReadsItsOwnPlayerPaths)
         {"the same file on Linux", "[Player]\r\nWMP=0\r\nWMP_Path=C:\\wmp.exe\r\n", System::Linux,
          u"C:\\wmp.exe", false},
         {"Linux reads its own section",
-         "[Player]\nWMP_Path=C:\\wmp.exe\n[Player.Linux]\nWMP_Path=mpv\n[Player.Windows]\nWMP_Path=D:\\p.exe\n",
+         "[Player]\nWMP_Path=C:\\wmp.exe\n[Player.Linux]\nWMP_Path=mpv\n[Player.Windows]\nWMP_Path="
+         "D:\\p.exe\n",
          System::Linux, u"mpv", true},
         {"Windows reads its own section",
-         "[Player]\nWMP_Path=C:\\wmp.exe\n[Player.Linux]\nWMP_Path=mpv\n[Player.Windows]\nWMP_Path=D:\\p.exe\n",
+         "[Player]\nWMP_Path=C:\\wmp.exe\n[Player.Linux]\nWMP_Path=mpv\n[Player.Windows]\nWMP_Path="
+         "D:\\p.exe\n",
          System::Windows, u"D:\\p.exe", true},
         {"a section without the key gives an empty path, not [Player]'s",
          "[Player]\nWMP_Path=C:\\wmp.exe\n[player.linux]\nGDivX_Path=vlc\n", System::Linux, u"",
@@ -85,7 +87,8 @@ CORE_CASE(theEditorWritesWhereItsSystemReads)
          "[Player.Linux]\r\nWMP_Path=vlc\r\n",
          System::Linux,
          "[Frame]\r\nMoviePath=movie.avi\r\nFrameName=\xAC\x50\xBB\xDA\xAE\xC8\xB5\x7B\r\n"
-         "CoverPic=cover.jpg\r\n[Player]\r\nWMP_Path=C:\\wmp.exe\r\nPowerDVD=0\r\nGDivX=1\r\nWMP=1\r\n"
+         "CoverPic=cover.jpg\r\n[Player]\r\nWMP_Path=C:\\wmp.exe\r\nPowerDVD=0\r\nGDivX=1\r\nWMP="
+         "1\r\n"
          "[Player.Windows]\r\nWMP_Path=D:\\p.exe\r\n[Player.Linux]\r\nWMP_Path=mpv\r\n"
          "PowerDVD_Path=\r\nGDivX_Path=\r\n"},
     };
@@ -135,9 +138,9 @@ CORE_CASE(programsOfTheOtherSystem)
 
 CORE_CASE(absolutePaths)
 {
-    const std::pair<Text, bool> windows[] = {{u"C:\\x", true},   {u"c:/x", true}, {u"\\\\s\\x", true},
-                                             {u"\\x", true},     {u"/x", true},   {u"C:x", false},
-                                             {u"x\\y", false},   {u"", false}};
+    const std::pair<Text, bool> windows[] = {{u"C:\\x", true}, {u"c:/x", true}, {u"\\\\s\\x", true},
+                                             {u"\\x", true},   {u"/x", true},   {u"C:x", false},
+                                             {u"x\\y", false}, {u"", false}};
     for (const auto& [path, absolute] : windows) {
         ROW("Windows " + show(path));
         CHECK_EQ(isAbsolutePath(path, System::Windows), absolute);

@@ -35,7 +35,8 @@ CORE_CASE(runs)
     // Tolerance: green 254 is kept with none; the range is capped at 255.
     CHECK_EQ(runsOf({0x00FE00}, 1).size(), std::size_t(1));
     CHECK_EQ(runsOf({0x00FE00}, 1, 0x000100).size(), std::size_t(1));
-    CHECK(scanRuns({std::vector<std::uint32_t>{0x0000FF}.data(), 1, 1, 1}, 0x0000FA, 0x00000A).empty());
+    CHECK(scanRuns({std::vector<std::uint32_t>{0x0000FF}.data(), 1, 1, 1}, 0x0000FA, 0x00000A)
+              .empty());
 }
 
 CORE_CASE(keyColourBecomesTransparent)

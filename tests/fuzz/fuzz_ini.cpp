@@ -85,7 +85,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         for (const char16_t* otherKey : {u"FrameName", u"WMP", u"K"}) {
             if (sameTextIgnoringCase(otherSection, section) && sameTextIgnoringCase(otherKey, key))
                 continue;
-            if (iniValue(file, otherSection, otherKey) != iniValue(*written, otherSection, otherKey))
+            if (iniValue(file, otherSection, otherKey) !=
+                iniValue(*written, otherSection, otherKey))
                 std::abort();
         }
     }

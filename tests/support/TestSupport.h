@@ -16,7 +16,6 @@ inline bool operator==(const Text& text, const QString& string)
     return toQString(text) == string;
 }
 
-
 namespace QTest {
 inline char* toString(const Text& text)
 {

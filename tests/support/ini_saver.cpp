@@ -2,7 +2,8 @@
 // killed half-way: it starts clean (no threads, no locks held by a parent) as an editor would.
 //
 //   ini_saver key <file> <key> <rounds>     writes <key>=1, 2, ... <rounds> into [Player]
-//   ini_saver settings <file>               saves the nine keys of an old and a new variant in turn,
+//   ini_saver settings <file>               saves the nine keys of an old and a new variant in
+//   turn,
 //                                           again and again, until it is killed; after each save,
 //                                           writes a line to its standard output
 

@@ -64,8 +64,7 @@ public:
     }
     std::size_t below(std::size_t n) { return next() % n; }
     bool chance(int percent) { return int(below(100)) < percent; }
-    template <typename T, std::size_t N>
-    const T& pick(const T (&items)[N])
+    template <typename T, std::size_t N> const T& pick(const T (&items)[N])
     {
         return items[below(N)];
     }
@@ -74,15 +73,15 @@ private:
     std::uint64_t state;
 };
 
-const char16_t* const sectionNames[] = {u"Frame", u"frame", u"FRAME", u"Player", u"Player.Linux",
-                                        u"F"};
+const char16_t* const sectionNames[] = {u"Frame",  u"frame",        u"FRAME",
+                                        u"Player", u"Player.Linux", u"F"};
 const char16_t* const keyNames[] = {u"FrameName", u"framename", u"MoviePath", u"WMP",
                                     u"WMP_Path",  u"K",         u"k"};
-const char16_t* const values[] = {u"Movie",        u"  spaced  ", u"\"quoted\"", u"'single'",
-                                  u"\"unbalanced", u"a=b",        u"",           u"星際旅程",
+const char16_t* const values[] = {u"Movie",        u"  spaced  ",  u"\"quoted\"", u"'single'",
+                                  u"\"unbalanced", u"a=b",         u"",           u"星際旅程",
                                   u"0x10",         u"tab\tinside", u"x\x0B"};
-const char16_t* const writtenValues[] = {u"New", u"星際", u"个", u"Movie 🎬", u"", u"a b",
-                                         u"=x", u"1"};
+const char16_t* const writtenValues[] = {u"New", u"星際", u"个", u"Movie 🎬",
+                                         u"",    u"a b",  u"=x", u"1"};
 const char16_t* const lineEnds[] = {u"\r\n", u"\r\n", u"\n", u"\r"};
 
 enum class Encoding
@@ -171,8 +170,8 @@ Case makeCase(Random& random)
         const int kind = int(random.below(10));
         const Text blank = random.chance(20) ? Text(u"  ") : Text();
         if (kind < 2) {
-            Text header = blank + u"[" + (random.chance(15) ? u" " : u"") + random.pick(sectionNames) +
-                          (random.chance(15) ? u" " : u"");
+            Text header = blank + u"[" + (random.chance(15) ? u" " : u"") +
+                          random.pick(sectionNames) + (random.chance(15) ? u" " : u"");
             if (!random.chance(10))
                 header += u"]";
             if (random.chance(10))
@@ -324,12 +323,17 @@ int main(int argc, char** argv)
             const std::string answer = answerOf(iniValue(written, section, key));
             commands << read(name, section, key) << "\n";
             const KnownDifference* explained = known(key);
-            expected.push_back({n, "after writes, Windows' file: [" + utf8FromText(section) + "] " +
-                                       utf8FromText(key),
-                                answer, explained ? explained : lossy ? &lossyWindowsWrite : nullptr});
+            expected.push_back({n,
+                                "after writes, Windows' file: [" + utf8FromText(section) + "] " +
+                                    utf8FromText(key),
+                                answer,
+                                explained ? explained
+                                : lossy   ? &lossyWindowsWrite
+                                          : nullptr});
             commands << read(ours, section, key) << "\n";
-            expected.push_back({n, "after writes, the launcher's file: [" + utf8FromText(section) +
-                                       "] " + utf8FromText(key),
+            expected.push_back({n,
+                                "after writes, the launcher's file: [" + utf8FromText(section) +
+                                    "] " + utf8FromText(key),
                                 answer, known(key)});
         }
         cases.push_back(std::move(made));

@@ -45,7 +45,8 @@ std::wstring textOf(const std::string& hex)
     const std::string bytes = bytesOf(hex);
     std::wstring out;
     for (size_t i = 0; i + 1 < bytes.size(); i += 2)
-        out += wchar_t(static_cast<unsigned char>(bytes[i]) | static_cast<unsigned char>(bytes[i + 1]) << 8);
+        out += wchar_t(static_cast<unsigned char>(bytes[i]) |
+                       static_cast<unsigned char>(bytes[i + 1]) << 8);
     return out;
 }
 
@@ -85,11 +86,11 @@ int wmain(int argc, wchar_t** argv)
             CloseHandle(file);
         } else if (verb == "READ") {
             static wchar_t buffer[65536];
-            const DWORD length = GetPrivateProfileStringW(textOf(a).c_str(), textOf(b).c_str(),
-                                                          missing.c_str(), buffer, 65536,
-                                                          path.c_str());
+            const DWORD length = GetPrivateProfileStringW(
+                textOf(a).c_str(), textOf(b).c_str(), missing.c_str(), buffer, 65536, path.c_str());
             const std::wstring value(buffer, length);
-            results << "R " << (value == missing ? std::string("-") : "=" + unitsHex(value)) << "\n";
+            results << "R " << (value == missing ? std::string("-") : "=" + unitsHex(value))
+                    << "\n";
         } else if (verb == "WRITE") {
             const BOOL ok = WritePrivateProfileStringW(textOf(a).c_str(), textOf(b).c_str(),
                                                        textOf(c).c_str(), path.c_str());

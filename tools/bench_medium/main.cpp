@@ -83,7 +83,9 @@ long long residentBytes(const fs::path& file)
     const int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return 0;
-    struct stat status {};
+    struct stat status
+    {
+    };
     long long bytes = 0;
     if (fstat(fd, &status) == 0 && status.st_size > 0) {
         void* map = mmap(nullptr, status.st_size, PROT_READ, MAP_SHARED, fd, 0);
@@ -92,7 +94,8 @@ long long residentBytes(const fs::path& file)
             std::vector<unsigned char> resident((status.st_size + page - 1) / page);
             if (mincore(map, status.st_size, resident.data()) == 0)
                 bytes = std::count_if(resident.begin(), resident.end(),
-                                      [](unsigned char r) { return r & 1; }) * page;
+                                      [](unsigned char r) { return r & 1; }) *
+                        page;
             munmap(map, status.st_size);
         }
     }
@@ -129,13 +132,14 @@ std::map<std::string, long long> residentMappings(pid_t pid)
 pid_t ownerOf(xcb_connection_t* connection, xcb_window_t window)
 {
     const char name[] = "_NET_WM_PID";
-    xcb_intern_atom_reply_t* atom =
-        xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, sizeof name - 1, name), nullptr);
+    xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(
+        connection, xcb_intern_atom(connection, 0, sizeof name - 1, name), nullptr);
     if (!atom)
         return -1;
     pid_t pid = -1;
     xcb_get_property_reply_t* property = xcb_get_property_reply(
-        connection, xcb_get_property(connection, 0, window, atom->atom, XCB_ATOM_CARDINAL, 0, 1), nullptr);
+        connection, xcb_get_property(connection, 0, window, atom->atom, XCB_ATOM_CARDINAL, 0, 1),
+        nullptr);
     if (property && xcb_get_property_value_length(property) == 4)
         pid = *static_cast<const uint32_t*>(xcb_get_property_value(property));
     free(property);
@@ -146,8 +150,8 @@ pid_t ownerOf(xcb_connection_t* connection, xcb_window_t window)
 struct Run
 {
     double mapMilliseconds = -1;
-    long long bytesRead = 0;   // mapped resident pages, and pages of files read without mapping
-    long long pageCache = 0;   // every page of the medium's files in the page cache
+    long long bytesRead = 0; // mapped resident pages, and pages of files read without mapping
+    long long pageCache = 0; // every page of the medium's files in the page cache
     std::map<std::string, long long> byFile;
 };
 
@@ -205,7 +209,10 @@ Run startOnce(xcb_connection_t* connection, xcb_window_t root, const fs::path& m
     return run;
 }
 
-double megabytes(long long bytes) { return bytes / 1e6; }
+double megabytes(long long bytes)
+{
+    return bytes / 1e6;
+}
 
 double median(std::vector<double> values)
 {
@@ -610,15 +617,18 @@ int main(int argc, char** argv)
         const long long size = static_cast<long long>(fs::file_size(file));
         total += size;
         const std::string top = fs::relative(file, medium).begin()->string();
-        parts[top == "lib" && file.filename().string().rfind("libicudata", 0) == 0 ? "lib (ICU data)"
-              : top == "lib" ? "lib (other libraries and plugins)" : top] += size;
+        parts[top == "lib" && file.filename().string().rfind("libicudata", 0) == 0
+                  ? "lib (ICU data)"
+              : top == "lib" ? "lib (other libraries and plugins)"
+                             : top] += size;
     }
     std::printf("Medium %s: %.1f MB\n", medium.c_str(), megabytes(total));
     for (const auto& [part, size] : parts)
         if (size >= 100000)
             std::printf("  %-36s %6.1f MB\n", part.c_str(), megabytes(size));
 
-    const fs::path scratch = fs::temp_directory_path() / ("bench_medium." + std::to_string(getpid()));
+    const fs::path scratch =
+        fs::temp_directory_path() / ("bench_medium." + std::to_string(getpid()));
     fs::create_directories(scratch / "cache");
 
     // A medium that may run programs.
@@ -630,33 +640,41 @@ int main(int argc, char** argv)
         bytes.push_back(megabytes(last.bytesRead));
         cached.push_back(megabytes(last.pageCache));
     }
-    std::printf("\nRead from the medium before the window maps: %.1f MB (median of %d; goal: at most 16 MB)\n",
+    std::printf("\nRead from the medium before the window maps: %.1f MB (median of %d; goal: at "
+                "most 16 MB)\n",
                 median(bytes), runs);
-    struct stat mediumStatus {};
+    struct stat mediumStatus
+    {
+    };
     stat(medium.c_str(), &mediumStatus);
     std::ifstream readAhead("/sys/dev/block/" + std::to_string(major(mediumStatus.st_dev)) + ":" +
                             std::to_string(minor(mediumStatus.st_dev)) + "/queue/read_ahead_kb");
     std::string kilobytes = "unknown";
     readAhead >> kilobytes;
-    std::printf("  (in the page cache with this device's read-ahead of %s kB: %.1f MB)\n", kilobytes.c_str(),
-                median(cached));
+    std::printf("  (in the page cache with this device's read-ahead of %s kB: %.1f MB)\n",
+                kilobytes.c_str(), median(cached));
     std::vector<std::pair<long long, std::string>> largest;
     for (const auto& [file, size] : last.byFile)
         largest.emplace_back(size, file);
     std::sort(largest.rbegin(), largest.rend());
     for (std::size_t i = 0; i < std::min<std::size_t>(8, largest.size()); ++i)
         std::printf("  %-36s %6.2f MB\n", largest[i].second.c_str(), megabytes(largest[i].first));
-    std::printf("Start to first map, from a medium that may run programs: %.0f ms (median)\n", median(times));
+    std::printf("Start to first map, from a medium that may run programs: %.0f ms (median)\n",
+                median(times));
 
     // The same from a read-only image of the medium with a CD-ROM drive's read-ahead.
     if (geteuid() == 0) {
         const fs::path image = scratch / "medium.img", mountPoint = scratch / "disc";
         fs::create_directories(mountPoint);
-        const std::string makeImage = "mke2fs -q -t ext4 -d '" + medium.string() + "' '" + image.string() +
-                                      "' " + std::to_string(total / 1000000 * 12 / 10 + 16) + "M 2>/dev/null";
+        const std::string makeImage =
+            "mke2fs -q -t ext4 -d '" + medium.string() + "' '" + image.string() + "' " +
+            std::to_string(total / 1000000 * 12 / 10 + 16) + "M 2>/dev/null";
         if (std::system(makeImage.c_str()) == 0 &&
-            std::system(("mount -o loop,ro '" + image.string() + "' '" + mountPoint.string() + "'").c_str()) == 0) {
-            struct stat discStatus {};
+            std::system(("mount -o loop,ro '" + image.string() + "' '" + mountPoint.string() + "'")
+                            .c_str()) == 0) {
+            struct stat discStatus
+            {
+            };
             stat(mountPoint.c_str(), &discStatus);
             std::ofstream("/sys/dev/block/" + std::to_string(major(discStatus.st_dev)) + ":" +
                           std::to_string(minor(discStatus.st_dev)) + "/queue/read_ahead_kb")
@@ -667,19 +685,22 @@ int main(int argc, char** argv)
                 discBytes.push_back(megabytes(run.bytesRead));
                 discCached.push_back(megabytes(run.pageCache));
             }
-            std::printf("From an image of the medium with a CD-ROM's read-ahead (128 kB): %.1f MB read before the\n"
+            std::printf("From an image of the medium with a CD-ROM's read-ahead (128 kB): %.1f MB "
+                        "read before the\n"
                         "  window maps (%.1f MB in the page cache; median of %d)\n",
                         median(discBytes), median(discCached), runs);
             std::system(("umount '" + mountPoint.string() + "'").c_str());
         } else {
-            std::printf("(No image of the medium could be mounted here, so no figure for a CD-ROM's read-ahead.)\n");
+            std::printf("(No image of the medium could be mounted here, so no figure for a "
+                        "CD-ROM's read-ahead.)\n");
         }
     }
 
     // A medium that may not: a copy of it whose launcher has no execute bit.
     const fs::path stick = scratch / "stick";
     fs::copy(medium, stick, fs::copy_options::recursive);
-    fs::permissions(stick / "Launcher", fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec,
+    fs::permissions(stick / "Launcher",
+                    fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec,
                     fs::perm_options::remove);
     const Run first = startOnce(connection, root, stick, scratch / "cache");
     std::vector<double> again, againBytes;
@@ -688,9 +709,11 @@ int main(int argc, char** argv)
         again.push_back(run.mapMilliseconds);
         againBytes.push_back(megabytes(run.bytesRead));
     }
-    std::printf("From a medium that may not run programs: first start %.0f ms (%.1f MB read, copied to the cache),\n"
+    std::printf("From a medium that may not run programs: first start %.0f ms (%.1f MB read, "
+                "copied to the cache),\n"
                 "  later starts %.0f ms (%.2f MB read; median of %d)\n",
-                first.mapMilliseconds, megabytes(first.bytesRead), median(again), median(againBytes), runs);
+                first.mapMilliseconds, megabytes(first.bytesRead), median(again),
+                median(againBytes), runs);
 
     fs::remove_all(scratch);
     xcb_disconnect(connection);

@@ -175,7 +175,8 @@ Round runOnce(xcb_connection_t* connection, xcb_window_t root, Program& program,
         }
         int status = 0;
         if (round.map < 0 && waitpid(pid, &status, WNOHANG) == pid) {
-            std::fprintf(stderr, "bench_startup: %s ended before its window was mapped (status %d)\n",
+            std::fprintf(stderr,
+                         "bench_startup: %s ended before its window was mapped (status %d)\n",
                          program.name.c_str(), status);
             return round;
         }

@@ -50,7 +50,9 @@ bool writeCoreBmp(const QImage& source, const QString& path)
     for (int y = image.height() - 1; y >= 0; --y) {
         const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
         for (int x = 0; x < image.width(); ++x)
-            bytes.append(char(qBlue(row[x]))).append(char(qGreen(row[x]))).append(char(qRed(row[x])));
+            bytes.append(char(qBlue(row[x])))
+                .append(char(qGreen(row[x])))
+                .append(char(qRed(row[x])));
         bytes.append(QByteArray(stride - image.width() * 3, '\0'));
     }
     QFile file(path);
@@ -78,7 +80,8 @@ std::vector<int> cornerProfile()
     int total = 0;
     for (int r = 0; r < rows; ++r) {
         const double dy = std::abs(r + 0.5 - rows / 2.0);
-        profile[r] = 3 + int(std::lround(radius - std::sqrt(std::max(0.0, radius * radius - dy * dy))));
+        profile[r] =
+            3 + int(std::lround(radius - std::sqrt(std::max(0.0, radius * radius - dy * dy))));
         total += profile[r];
     }
     // Even the sum out on the straightest rows, one pixel at a time from the middle outwards.
@@ -188,7 +191,13 @@ QImage drawSkin(int scale)
     return image;
 }
 
-enum class ButtonState { Normal, Disabled, Pressed, Hot };
+enum class ButtonState
+{
+    Normal,
+    Disabled,
+    Pressed,
+    Hot
+};
 
 // One pill face, 173 x 31, on magenta; the pill covers rows 4 to 27, as the 25-pixel button
 // shows the middle of the image.
@@ -305,7 +314,8 @@ QImage drawClose(int scale)
     p.end();
     // The four corners and the pixel above the bottom-left one take the transparent colour, which
     // rounds the square off against the button face.
-    for (const QPoint pt : {QPoint(0, 14), QPoint(0, 0), QPoint(14, 0), QPoint(14, 14), QPoint(0, 13)})
+    for (const QPoint pt :
+         {QPoint(0, 14), QPoint(0, 0), QPoint(14, 0), QPoint(14, 14), QPoint(0, 13)})
         for (int dy = 0; dy < scale; ++dy)
             for (int dx = 0; dx < scale; ++dx)
                 image.setPixel(pt.x() * scale + dx, pt.y() * scale + dy, transparent.rgb());
@@ -679,11 +689,13 @@ int main(int argc, char** argv)
     for (const auto& strip : strips)
         for (int scale : {1, 2})
             ok = writeCoreBmp(drawStrip(QString::fromUtf8(strip.label), scale),
-                              named(strip.file, scale)) && ok;
+                              named(strip.file, scale)) &&
+                 ok;
     ok = writeIco16(drawIcon(32), out.filePath("icon.ico")) && ok;
     // The sizes the launcher gives its window (main.cpp); the Windows icon is icon.ico.
     for (int size : {32, 64})
-        ok = drawIcon(size).save(out.filePath(QStringLiteral("icon-%1.png").arg(size)), "PNG") && ok;
+        ok =
+            drawIcon(size).save(out.filePath(QStringLiteral("icon-%1.png").arg(size)), "PNG") && ok;
     const QDir demo(QString::fromLocal8Bit(argv[2]));
     ok = drawDemoCover().save(demo.filePath("cover.jpg"), "JPEG", 90) && ok;
     ok = writeDemoMovie(demo.filePath("movie.avi")) && ok;

@@ -54,7 +54,8 @@ Text decodeCodePage950(std::string_view bytes, bool* valid)
     Text text;
     if (valid)
         *valid = true;
-    if (const Converter strict = openConverter(true); strict && decodeWith(strict.get(), bytes, &text))
+    if (const Converter strict = openConverter(true);
+        strict && decodeWith(strict.get(), bytes, &text))
         return text;
     if (valid)
         *valid = false;
@@ -72,9 +73,9 @@ std::optional<std::string> encodeCodePage950(TextView text)
         return std::nullopt;
     std::string bytes(text.size() * 4 + 1, '\0');
     UErrorCode status = U_ZERO_ERROR;
-    const int32_t length = ucnv_fromUChars(converter.get(), bytes.data(), int32_t(bytes.size()),
-                                           reinterpret_cast<const UChar*>(text.data()),
-                                           int32_t(text.size()), &status);
+    const int32_t length =
+        ucnv_fromUChars(converter.get(), bytes.data(), int32_t(bytes.size()),
+                        reinterpret_cast<const UChar*>(text.data()), int32_t(text.size()), &status);
     if (U_FAILURE(status))
         return std::nullopt;
     bytes.resize(std::size_t(length));

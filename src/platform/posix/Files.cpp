@@ -162,8 +162,8 @@ FileContent readFileGiven(TextView path, std::uint64_t limit)
     const int fd = ::open(nativePath(path).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) {
         content.outcome = errno == ENOENT || errno == ENOTDIR ? ReadOutcome::Missing
-                          : errno == ENXIO                     ? ReadOutcome::NotAFile
-                                                               : ReadOutcome::Unreadable;
+                          : errno == ENXIO                    ? ReadOutcome::NotAFile
+                                                              : ReadOutcome::Unreadable;
         return content;
     }
     struct stat info;
@@ -312,7 +312,8 @@ void removeLeftoverTemporaryFiles(TextView path)
             continue;
         bool ours = true;
         for (char c : name.substr(prefix.size()))
-            ours = ours && ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'));
+            ours = ours &&
+                   ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'));
         struct stat info;
         const std::string file = folder + "/" + std::string(name);
         if (ours && ::lstat(file.c_str(), &info) == 0 && S_ISREG(info.st_mode))

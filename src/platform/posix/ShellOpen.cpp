@@ -89,11 +89,13 @@ bool startsLikeProgram(const std::string& path)
 std::string findOnPath(const std::string& name)
 {
     const char* pathVariable = std::getenv("PATH");
-    const std::string path = pathVariable ? std::string(pathVariable) : std::string("/usr/bin:/bin");
+    const std::string path =
+        pathVariable ? std::string(pathVariable) : std::string("/usr/bin:/bin");
     std::size_t start = 0;
     for (;;) {
         const std::size_t colon = path.find(':', start);
-        const std::string folder = path.substr(start, colon == std::string::npos ? colon : colon - start);
+        const std::string folder =
+            path.substr(start, colon == std::string::npos ? colon : colon - start);
         const std::string candidate = (folder.empty() ? std::string(".") : folder) + '/' + name;
         struct stat info;
         if (::stat(candidate.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
@@ -400,8 +402,8 @@ Text playlistFilePath()
         folder = runtime;
     } else {
         const passwd* user = ::getpwuid(::geteuid());
-        folder = "/tmp/runtime-" + (user && user->pw_name ? std::string(user->pw_name)
-                                                         : std::to_string(::geteuid()));
+        folder = "/tmp/runtime-" +
+                 (user && user->pw_name ? std::string(user->pw_name) : std::to_string(::geteuid()));
         ::mkdir(folder.c_str(), 0700);
         // A folder someone else made or may enter is not used: they could plant a link in it.
         if (!isPrivateFolder(folder))

@@ -33,11 +33,13 @@ TForm2::TForm2(TForm1* launcher)
     for (QCheckBox* box : {ui->PowerDVD, ui->GDivX, ui->WMP})
         box->resize(std::max(box->width(), box->sizeHint().width()), box->height());
 
-    connect(ui->CoverBrowseBtn, &QPushButton::clicked, this, guard(this, &TForm2::CoverBrowseBtnClick));
+    connect(ui->CoverBrowseBtn, &QPushButton::clicked, this,
+            guard(this, &TForm2::CoverBrowseBtnClick));
     connect(ui->PowerDVD_Btn, &QPushButton::clicked, this, guard(this, &TForm2::PowerDVD_BtnClick));
     connect(ui->GDivX_Btn, &QPushButton::clicked, this, guard(this, &TForm2::GDivX_BtnClick));
     connect(ui->WMP_Btn, &QPushButton::clicked, this, guard(this, &TForm2::WMP_BtnClick));
-    connect(ui->MovieBrowseBtn, &QPushButton::clicked, this, guard(this, &TForm2::MovieBrowseBtnClick));
+    connect(ui->MovieBrowseBtn, &QPushButton::clicked, this,
+            guard(this, &TForm2::MovieBrowseBtnClick));
     connect(ui->SaveBtn, &QPushButton::clicked, this, guard(this, &TForm2::SaveBtnClick));
     connect(ui->Button3, &QPushButton::clicked, this, guard(this, &TForm2::Button3Click));
 

@@ -155,9 +155,8 @@ void TForm1::applyShapes()
     for (QWidget* button : {static_cast<QWidget*>(ui->PowerDVD), static_cast<QWidget*>(ui->GDivX),
                             static_cast<QWidget*>(ui->WMP), static_cast<QWidget*>(ui->SystemPack),
                             static_cast<QWidget*>(ui->IniEdit)}) {
-        button->setMask(
-            roundRectRegion(QRect(QPoint(1, 1), QPoint(button->width() - 1, button->height() - 1)),
-                            31, 31));
+        button->setMask(roundRectRegion(
+            QRect(QPoint(1, 1), QPoint(button->width() - 1, button->height() - 1)), 31, 31));
     }
     const QImage picture = ui->Image2->picture().toImage();
     // The shape is taken in the window's own units: a twice-size skin (on a screen scaled by two)

@@ -42,7 +42,8 @@ void PictureBox::setJpegFile(const QString& fileName)
     QFile file(pictureFileForScreen(fileName));
     if (file.open(QIODevice::ReadOnly)) {
         const QByteArray bytes = file.readAll();
-        setJpeg(std::make_shared<JpegImage>(std::string(bytes.constData(), std::size_t(bytes.size()))));
+        setJpeg(
+            std::make_shared<JpegImage>(std::string(bytes.constData(), std::size_t(bytes.size()))));
     }
 }
 

@@ -11,8 +11,8 @@ class JpegImage;
 // A picture control: shows a fixed picture or a JPEG picture, at its natural size from the
 // top-left corner or stretched over the whole control, without keeping proportions. A JPEG
 // picture is decoded right after the paint that first needs it (that paint leaves the control
-// empty), at the smallest scale that still covers the control when stretched. Mouse presses, moves and releases are passed on
-// as signals so that the owning window decides what they do.
+// empty), at the smallest scale that still covers the control when stretched. Mouse presses, moves
+// and releases are passed on as signals so that the owning window decides what they do.
 class PictureBox : public QWidget
 {
     Q_OBJECT

@@ -120,9 +120,9 @@ QImage keyColourToAlpha(const QImage& bitmap, quint32 key, quint32 tolerance)
 QRegion roundRectRegion(const QRect& rect, int ellipseWidth, int ellipseHeight)
 {
     std::vector<QRect> rows;
-    for (const RunRect& run : roundRectRuns(rect.left(), rect.top(), rect.left() + rect.width(),
-                                            rect.top() + rect.height(), ellipseWidth,
-                                            ellipseHeight))
+    for (const RunRect& run :
+         roundRectRuns(rect.left(), rect.top(), rect.left() + rect.width(),
+                       rect.top() + rect.height(), ellipseWidth, ellipseHeight))
         rows.push_back(rectOf(run));
     return regionFromRuns(rows);
 }
