@@ -62,8 +62,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0; // names the program never writes
     const auto written = iniWithValue(file, section, key, value);
     if (!written) {
-        // Refused are a line break, and a code page 950 file whose other bytes UTF-16 would lose.
-        if (!iniValueRefusal(key, value).empty() || iniEncoding(file) == IniEncoding::CodePage950)
+        // Refused are a line break, and an 8-bit file (code page 950 or UTF-8) whose other bytes
+        // that are no text UTF-16 would lose, when the value needs the file to become UTF-16.
+        const IniEncoding encoding = iniEncoding(file);
+        if (!iniValueRefusal(key, value).empty() || encoding == IniEncoding::CodePage950 ||
+            encoding == IniEncoding::Utf8)
             return 0;
         std::abort();
     }
