@@ -4,10 +4,11 @@
 # leaves anything beside it.
 #
 #   make_medium_test.sh <source folder> <build folder> <font file> <Qt plugin folder> <subsetter>
-#                       <Qt's translation>
+#                       <Qt's translation> [the Windows launcher's options, as the build gives them]
 set -uo pipefail
 source "$(dirname "$0")/checks.sh"
 source=$1 build=$2 font=$3 plugins=$4 subsetter=$5 translation=$6
+windows=("${@:7}")
 scratch_space
 
 make_medium() { # make_medium <font> <out>: makes the medium from the build's launcher
@@ -17,7 +18,7 @@ make_medium() { # make_medium <font> <out>: makes the medium from the build's la
 exec_make_medium() { # the same in this process, so that it can be started in the background
     exec bash "$source/packaging/make-medium.sh" --launcher "$build/Launcher" \
         --example "$source/demo" --font "$1" --subsetter "$subsetter" \
-        --translation "$translation" --plugins "$plugins" "$2"
+        --translation "$translation" --plugins "$plugins" "${windows[@]}" "$2"
 }
 listing() { (cd "$1" && find . -printf '%p %s %m\n' | sort && find . -type f -exec sha256sum {} + | sort); }
 beside() { find "$work/disc" -mindepth 1 -maxdepth 1 ! -name medium; } # what lies beside the medium

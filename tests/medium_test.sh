@@ -91,8 +91,8 @@ play_from() {
     [ -n "$window" ] || return 1
     local launcher
     launcher=$(xdotool getwindowpid "$window" 2>/dev/null)
-    # The window font is mapped once the first texts are drawn.
-    wait_until 5 grep -q 'wqy-microhei.ttc$' "/proc/$launcher/maps"
+    # The window font (or its subset) is mapped once the first texts are drawn.
+    wait_until 5 grep -qE 'wqy-microhei(-subset)?\.ttc$' "/proc/$launcher/maps"
     awk '{ print $6 }' "/proc/$launcher/maps" | sort -u > "$work/maps"
     xdotool mousemove $((200 + 454)) $((130 + 176)) click 1
     wait_until 5 test -e "$work/player.sh.out"

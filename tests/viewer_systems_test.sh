@@ -157,8 +157,8 @@ start_from() {
     [ -n "$window" ] || { sed 's/^/    autorun.sh: /' "$work/autorun.log"; return 1; }
     launcher_pid=$(xdotool getwindowpid "$window" 2>/dev/null)
     [ -n "$launcher_pid" ] && pids+=("$launcher_pid")
-    # The window font is mapped once the first texts are drawn.
-    wait_until 5 grep -q 'wqy-microhei.ttc$' "/proc/$launcher_pid/maps"
+    # The window font (or its subset) is mapped once the first texts are drawn.
+    wait_until 5 grep -qE 'wqy-microhei(-subset)?\.ttc$' "/proc/$launcher_pid/maps"
 }
 
 click_player() {
