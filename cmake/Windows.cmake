@@ -66,6 +66,7 @@ find_library(LAUNCHER_ZLIB NAMES libz.a REQUIRED)
 # The windows: TForm1, TForm2 and what they share.
 add_library(launcher_forms STATIC
   src/win32/Application.cpp
+  src/win32/Fonts.cpp
   src/win32/Pictures.cpp
   src/win32/LauncherMainForm/LauncherMainForm.cpp
   src/win32/IniEditForm/IniEditForm.cpp)

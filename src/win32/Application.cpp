@@ -58,13 +58,62 @@ void showErrorReport(TextView message)
                   MB_OK | MB_ICONERROR | (owner ? 0 : MB_TASKMODAL));
 }
 
-void showPlainMessage(TextView text)
+void showPlainMessage(TextView text, HWND owner)
 {
     const Text message(text);
     const Text caption = applicationTitle();
-    // No owner, so the box is centred on the screen; task-modal, so every window of the launcher
-    // waits until it is closed.
-    ::MessageBoxW(nullptr, wide(message), wide(caption), MB_OK | MB_TASKMODAL);
+    // Without an owner the box is centred on the screen, and task-modal, so every window of the
+    // launcher waits until it is closed.
+    ::MessageBoxW(owner, wide(message), wide(caption), MB_OK | (owner ? 0 : MB_TASKMODAL));
+}
+
+namespace {
+
+// The names a question's two buttons get, while its message box is being opened.
+struct QuestionButtons
+{
+    Text proceed;
+    Text back;
+};
+QuestionButtons* questionOpening = nullptr;
+
+// A message box names its buttons in the system's language and cannot be told other names; it is
+// the smallest dialog that has the system's look, keys and reading by screen readers. Its buttons
+// are renamed when the box is first activated, after it has been laid out and before it shows.
+LRESULT CALLBACK nameQuestionButtons(int code, WPARAM wParam, LPARAM lParam)
+{
+    if (code == HCBT_ACTIVATE && questionOpening) {
+        const HWND box = reinterpret_cast<HWND>(wParam);
+        wchar_t kind[16] = {};
+        if (::GetClassNameW(box, kind, 16) && ::lstrcmpW(kind, L"#32770") == 0) {
+            ::SetDlgItemTextW(box, IDOK, wide(questionOpening->proceed));
+            ::SetDlgItemTextW(box, IDCANCEL, wide(questionOpening->back));
+            questionOpening = nullptr;
+        }
+    }
+    return ::CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+} // namespace
+
+bool askQuestion(TextView text, TextView proceed, TextView back)
+{
+    const Text question(text);
+    const Text caption = applicationTitle();
+    QuestionButtons buttons{Text(proceed), Text(back)};
+    questionOpening = &buttons;
+    const HHOOK hook =
+        ::SetWindowsHookExW(WH_CBT, &nameQuestionButtons, nullptr, ::GetCurrentThreadId());
+    const HWND owner = ownerForMessage();
+    // OK and Cancel: Escape and the close box answer Cancel, which is going back; going back
+    // loses nothing and lets the publisher read the warning again, so it is the default too.
+    const int answer =
+        ::MessageBoxW(owner, wide(question), wide(caption),
+                      MB_OKCANCEL | MB_ICONQUESTION | MB_DEFBUTTON2 | (owner ? 0 : MB_TASKMODAL));
+    questionOpening = nullptr;
+    if (hook)
+        ::UnhookWindowsHookEx(hook);
+    return answer == IDOK;
 }
 
 void reportError(const std::exception& error)
@@ -103,18 +152,4 @@ int runMessagesUntil(bool (*done)(void*), void* context)
         ::DispatchMessageW(&message);
     }
     return 0;
-}
-
-WindowFontFile::WindowFontFile()
-{
-    const std::wstring executable = executablePath();
-    path = executable.substr(0, executable.find_last_of(L"\\/:") + 1) + L"wqy-microhei.ttc";
-    // Without the file the system's fonts stand in, as they would on Linux.
-    added = ::AddFontResourceExW(path.c_str(), FR_PRIVATE, nullptr) > 0;
-}
-
-WindowFontFile::~WindowFontFile()
-{
-    if (added)
-        ::RemoveFontResourceExW(path.c_str(), FR_PRIVATE, nullptr);
 }

@@ -8,7 +8,8 @@
 #include <new>
 
 // What the Windows launcher's windows share: the error guard with the standard error report, the
-// plain message box, the message loop with its keys, the window font and the scale of a monitor.
+// plain message box, the question with two answers, the message loop with its keys and the scale
+// of a monitor.
 
 // The caption of every message box: "Launcher" for Launcher.exe.
 Text applicationTitle();
@@ -17,8 +18,15 @@ Text applicationTitle();
 void showErrorReport(TextView message);
 
 // The plain message box: no icon, one OK button, centred on the screen; the launcher waits until
-// it is closed.
-void showPlainMessage(TextView text);
+// it is closed. With an `owner` (a dialog's note about what was just done in it) it sits over
+// that window, which waits for it and is active again once it is closed.
+void showPlainMessage(TextView text, HWND owner = nullptr);
+
+// A question with two answers: a question icon, the application title as caption, `text`, and two
+// buttons named `proceed` (go on with what was asked) and `back` (leave it undone: the default, and
+// what Escape and the close box answer). Returns true for `proceed`. The window that is active (the
+// editor) waits until it is answered.
+bool askQuestion(TextView text, TextView proceed, TextView back);
 
 // Runs `handler`, reporting an error it raises with the standard error report; the loop that
 // delivered the event then goes on. Every handler of the windows is entered through it.
@@ -42,27 +50,6 @@ template <typename Done> int runMessages(Done&& done)
 {
     return runMessagesUntil([](void* context) { return (*static_cast<Done*>(context))(); }, &done);
 }
-
-// Registers the window font beside the executable (wqy-microhei.ttc) for this process alone, so
-// the windows look as they do on Linux whatever fonts the system has. Released when the object
-// goes.
-class WindowFontFile
-{
-public:
-    WindowFontFile();
-    WindowFontFile(const WindowFontFile&) = delete;
-    WindowFontFile& operator=(const WindowFontFile&) = delete;
-    ~WindowFontFile();
-
-private:
-    std::wstring path;
-    bool added = false;
-};
-
-// The window font's families: the proportional one for "MS Sans Serif", the fixed-width one for
-// "Terminal".
-inline constexpr const wchar_t* sansFamily = L"WenQuanYi Micro Hei";
-inline constexpr const wchar_t* monoFamily = L"WenQuanYi Micro Hei Mono";
 
 // `value` pixels at 96 dpi, in device pixels at `dpi`.
 inline int scaled(int value, int dpi)

@@ -1,4 +1,5 @@
 #include "Application.h"
+#include "Fonts.h"
 #include "LauncherMainForm.h"
 
 #include <windows.h>

@@ -66,6 +66,34 @@ press() {
     done
     return 1
 }
+# fonts_mapped: the font files of the program folder that the launcher has mapped, by name.
+fonts_mapped() {
+    grep -o "$folder/[^/]*\.ttc\$" "/proc/$launcher_pid/maps" 2>/dev/null | sed 's|.*/||' | sort -u |
+        tr '\n' ' '
+}
+# window_frames <file> <count>: the md5 of the window's pixels, <count> times 0.2 s apart.
+window_frames() {
+    local _
+    read -r wx wy _ _ <<<"$(geometry "$window")"
+    for _ in $(seq "$2"); do
+        import -window root -crop "582x496+$wx+$wy" +repage -depth 8 rgb:- 2>/dev/null | md5sum
+        sleep 0.2
+    done >"$1"
+}
+# title_frames <file> <count>: the same for the title and its shadow alone, cut out of the strip
+# wherever they stand in it, <count> times 0.2 s apart.
+title_frames() {
+    local _
+    read -r wx wy _ _ <<<"$(geometry "$window")"
+    for _ in $(seq "$2"); do
+        import -window root -crop "393x38+$((wx + 127))+$((wy + 426))" +repage -depth 8 rgb:- \
+            2>/dev/null | convert -size 393x38 -depth 8 rgb:- -trim +repage rgb:- 2>/dev/null | md5sum
+        sleep 0.2
+    done >"$1"
+}
+# same_pixels <frames> <frames>: a frame of one is a frame of the other (the title scrolls, so
+# frames of two runs are compared where the title stands at the same place).
+same_pixels() { [ -n "$(sort -u "$1" | comm -12 - <(sort -u "$2"))" ]; }
 # cut_columns <rgb file of 393 x 38> <first column> <count>: those columns of every row.
 cut_columns() {
     convert -size 393x38 -depth 8 "rgb:$1" -crop "$3x38+$2+0" +repage rgb:- 2>/dev/null
@@ -226,8 +254,46 @@ wait_for "$folder/gdivx.exe.out"
 sleep 1.5
 check "a double click on a button starts its player once" test "$(wc -l <"$folder/gdivx.exe.starts")" = 1
 check "nothing went wrong on the way (no message box)" test -z "$(messages)"
+
+# The ▶ of the bottom bar plays with the first enabled player, as that player's button does, and
+# shares its guard against double clicks; a press on it that moves drags the window.
+read -r wx wy _ _ <<<"$(geometry "$window")"
+wine_run "$helpers/window_text.exe" controls TForm1 >"$work/main-controls"
+check "the ▶ is a button named 播放, after the player buttons" \
+    test "$(sed -n 4p "$work/main-controls" | cut -d'|' -f1-3)" = "Button|播放|1"
+rm -f "$folder/powerdvd.exe.out" "$folder/powerdvd.exe.starts"
+play_x=$((wx + 24 + 20)) play_y=$((wy + 446 + 20))
+press "$play_x" "$play_y" "$folder/powerdvd.exe.out"
+check "the ▶ starts the first enabled player, PowerDVD, with the list file" \
+    bash -c "[[ '$(head -n 1 "$folder/powerdvd.exe.out" 2>/dev/null)' == *'\\Temp\\Divx.m3u' ]]"
+click_at $((wx + 367 + 87)) $((wy + 68 + 12))
+sleep 1.5
+check "PowerDVD's button right after the ▶ starts nothing more" \
+    test "$(wc -l <"$folder/powerdvd.exe.starts")" = 1
+xdotool mousemove "$play_x" "$play_y" mousedown 1
+sleep 0.3
+xdotool mousemove $((play_x + 20)) $((play_y - 20))
+sleep 0.2
+xdotool mousemove $((play_x + 50)) $((play_y - 50))
+sleep 0.3
+xdotool mouseup 1
+sleep 0.5
+read -r nx ny _ _ <<<"$(geometry "$window")"
+check "a press on the ▶ that moves drags the window by the mouse's way" \
+    test "$nx $ny" = "$((wx + 50)) $((wy - 50))"
+check "... and starts no player" test "$(wc -l <"$folder/powerdvd.exe.starts")" = 1
+check "the ▶ shows no message on the way" test -z "$(messages)"
 stop_launcher
 check "the close button ends the program" test "$status" = 0
+
+printf '%s' "${ini/PowerDVD=1/PowerDVD=0}" >"$folder/Launcher.ini"
+start_launcher
+read -r wx wy _ _ <<<"$(geometry "$window")"
+rm -f "$folder/gdivx.exe.out"
+press $((wx + 24 + 20)) $((wy + 446 + 20)) "$folder/gdivx.exe.out"
+check "with PowerDVD off, the ▶ starts Global DivX Player with the movie path" \
+    test "$(head -n 1 "$folder/gdivx.exe.out" 2>/dev/null)" = "My Movie.avi"
+stop_launcher
 
 # --- Each failure's message -----------------------------------------------------------------
 # failure <what> <ini> <button's top> <the message's first sentence>
@@ -298,6 +364,7 @@ open_editor() {
     return 1
 }
 editor_open() { controls >/dev/null; }
+movie_box_holds() { controls >"$work/controls" && [ "$(field 19)" = "$1" ]; }
 not() { ! "$@"; }
 # focus_on <class|text>: presses Tab until that control of the editor has the focus.
 focus_on() {
@@ -315,17 +382,18 @@ cp "$folder/Launcher.ini" "$work/before.ini"
 start_launcher
 check "the editor opens" open_editor
 cp "$work/controls" "$artefacts/wine-editor-controls.txt"
-check "the editor shows the cover's full path" test "$(field 2)" = "$folder_win\\cover.jpg"
+check "the editor shows the cover as stored, relative to the medium" test "$(field 2)" = "cover.jpg"
 check "the editor shows the title" test "$(field 5)" = "Wine 測試片名"
 check "the editor shows the movie path as stored" test "$(field 19)" = "My Movie.avi"
 check "the editor shows the players' paths and flags" \
     test "$(sed -n '7p;12p;9p;16p' "$work/controls" | cut -d'|' -f2,4 | tr '\n' ' ')" = \
     "Cyberlink Power DVD Player|1 Windows Media Player|1 powerdvd.exe|0 wmp.exe|0 "
-check "the focus starts in the cover's box" test "$(focused TForm2)" = "Edit|$folder_win\\cover.jpg"
+check "the focus starts in the cover's box" test "$(focused TForm2)" = "Edit|cover.jpg"
 screenshot "$artefacts/wine-editor.png"
 
 # The cover's browse button: Windows' file dialog, titled for the cover, starting in the program
-# folder; the name confirmed goes into the box with its full folder, whether or not it exists.
+# folder; the name confirmed goes into the box as it will be stored (relative to the medium),
+# whether or not it exists.
 xdotool key Tab space
 dialog=""
 for _ in $(seq 50); do dialog=$(messages | head -n 1); [ -n "$dialog" ] && break; sleep 0.2; done
@@ -335,8 +403,29 @@ xdotool type --delay 40 "other.jpg"
 xdotool key Return
 for _ in $(seq 50); do [ -z "$(messages)" ] && break; sleep 0.2; done
 controls >"$work/controls"
-check "the file picked goes into the cover's box with its full folder" \
-    test "$(field 2)" = "$folder_win\\other.jpg"
+check "the file picked goes into the cover's box relative to the medium" test "$(field 2)" = "other.jpg"
+
+# A player typed by its bare name is a command: it is kept as typed, and the editor says where
+# this computer finds it.
+focus_on "Edit|powerdvd.exe" && xdotool key Tab space
+dialog=""
+for _ in $(seq 50); do dialog=$(messages | head -n 1); [ -n "$dialog" ] && break; sleep 0.2; done
+check "PowerDVD's browse button opens the file dialog titled for it" \
+    bash -c '[[ "$1" == "選擇 Cyberlink Power DVD Player 程式|"* ]]' _ "$dialog"
+xdotool type --delay 40 "notepad"
+xdotool key Return
+note=""
+for _ in $(seq 50); do
+    note=$(messages)
+    [[ "$note" == "Launcher|"* ]] && break
+    sleep 0.2
+done
+echo "message: $note"
+check "a player picked by its bare name gets the note that it is a command found on this computer" \
+    bash -c '[[ "$1" == "Launcher|「notepad」是一個指令："*"這台電腦上找到的是："*[Nn]otepad.exe* ]]' _ "$note"
+close_message
+controls >"$work/controls"
+check "the bare name goes into the player's box as typed" test "$(field 12)" = "notepad"
 
 # Escape and Enter in a box neither save nor discard; the discard button closes without writing.
 focus_on "Edit|Wine 測試片名"
@@ -389,6 +478,54 @@ check "the editor stays open after a refused save" editor_open
 focus_on "Button|放棄" && xdotool key space
 for _ in $(seq 50); do editor_open || break; sleep 0.1; done
 chmod 644 "$folder/Launcher.ini"
+
+# Settings that will not work on a viewer's computer: the save asks first, with the two answers
+# "儲存" (save anyway) and "返回" (back to editing: the default, Escape and the close box).
+cp "$folder/Launcher.ini" "$work/before.ini"
+open_editor again
+focus_on "Edit|My Movie.avi"
+xdotool key End shift+Home
+xdotool type --delay 40 "Missing.avi"
+# ask: presses the save button, which has the focus, and waits for the question.
+ask() {
+    local text
+    for _ in 1 2; do
+        xdotool key Return
+        text=$(wait_for_message)
+        [ -n "$text" ] && break
+    done
+    messages >"$work/question"
+    wine_run "$helpers/window_text.exe" controls '#32770' | grep '^Button' | cut -d'|' -f2 |
+        tr '\n' ' ' >"$work/answers"
+}
+focus_on "Button|儲存"
+ask
+cp "$work/question" "$artefacts/wine-question.txt"
+screenshot "$artefacts/wine-question.png"
+check "a save with a missing movie asks first, titled with the application" \
+    bash -c '[[ "$(head -n 1 "$1")" == "Launcher|有些設定在觀眾的電腦上可能無法使用：" ]]' _ "$work/question"
+check "the question names the movie as typed and where it was looked for" \
+    grep -qF "・影片位置：找不到「Missing.avi」（$folder_win\\Missing.avi）。" "$work/question"
+check "its two answers are 儲存 and 返回" test "$(cat "$work/answers")" = "儲存 返回 "
+# back <key> <what>: answers the question with that key; the file and the editor stay.
+back() {
+    xdotool key "$1"
+    for _ in $(seq 50); do [ -z "$(messages)" ] && break; sleep 0.1; done
+    check "$2 goes back: no question left" test -z "$(messages)"
+    check "$2 goes back: the file is as it was" cmp -s "$work/before.ini" "$folder/Launcher.ini"
+    check "$2 goes back: the editor stays open with the movie as typed" movie_box_holds Missing.avi
+}
+back Escape "Escape"
+focus_on "Button|儲存" && ask
+back alt+F4 "the close box (Alt+F4)"
+focus_on "Button|儲存" && ask
+back Return "Enter, on the default answer,"
+focus_on "Button|儲存" && ask
+xdotool key Tab space
+for _ in $(seq 50); do editor_open || break; sleep 0.1; done
+check "儲存 saves all the same and closes the editor" not editor_open
+check "... byte for byte, with the movie as typed" cmp -s \
+    <(sed 's/^MoviePath=.*/MoviePath=Missing.avi\r/' "$work/before.ini") "$folder/Launcher.ini"
 stop_launcher
 
 # --- Settings in UTF-16 and in code page 950, and a cover cut short -------------------------
@@ -423,6 +560,62 @@ check "a cover cut short shows its top" near "$(pixel "$work/cut.png" $((wx + 10
 check "a cover cut short shows nothing of what is cut off" \
     not near "$(pixel "$work/cut.png" $((wx + 100)) $((wy + 340)))" "40,40,220" 60
 check "a cover cut short is shown without a message" test -z "$(messages)"
+stop_launcher
+
+# --- The window font: its subset for the first paint, the full font once the editor opens -------
+# Where Wine has a font of the same family (the prefix's for the message boxes, this system's
+# through fontconfig) it leaves the launcher's own files unused; here only they bring the family.
+wine_end
+check "the window font is no font of the system any more" wine_hide_system_window_font
+convert -size 301x319 xc:'rgb(220,40,40)' -quality 95 "$folder/cover.jpg"
+subset=$folder/wqy-microhei-subset.ttc
+rm -f "$subset"
+printf '%s' "$ini" >"$folder/Launcher.ini"
+start_launcher
+check "without a subset the full font draws the window" test "$(fonts_mapped)" = "wqy-microhei.ttc "
+window_frames "$work/full.frames" 15
+cp "$work/start.png" "$artefacts/wine-font-full.png"
+open_editor
+focus_on "Button|儲存" && xdotool key Return
+for _ in $(seq 50); do editor_open || break; sleep 0.1; done
+check "the editor's save writes the subset for the title" test -s "$subset"
+stop_launcher
+
+start_launcher
+check "with a subset that holds the title, the subset alone draws the window" \
+    test "$(fonts_mapped)" = "wqy-microhei-subset.ttc "
+window_frames "$work/subset.frames" 15
+cp "$work/start.png" "$artefacts/wine-font-subset.png"
+check "the window drawn from the subset is pixel for pixel the window drawn from the full font" \
+    same_pixels "$work/subset.frames" "$work/full.frames"
+open_editor
+check "the full font is registered before the editor opens, and draws it" \
+    bash -c '[[ "$1" == *"wqy-microhei.ttc "* ]]' _ "$(fonts_mapped)"
+# A new title, whose characters the subset lacks: drawn from the full font at once, and the save
+# makes the subset hold it.
+cp "$subset" "$work/old-subset.ttc"
+focus_on "Edit|Wine 測試片名"
+xdotool key End shift+Home
+xdotool type --delay 60 "龍門客棧"
+focus_on "Button|儲存" && xdotool key Return
+for _ in $(seq 50); do editor_open || break; sleep 0.1; done
+check "the new title is saved" \
+    test "$(xdotool getwindowname "$window")" = "龍門客棧 - Corvale DivX Launcher"
+check "the save rewrites the subset for the new title" not cmp -s "$work/old-subset.ttc" "$subset"
+# The title goes on scrolling from where the old one stood: long enough to see it whole.
+title_frames "$work/edited.frames" 50
+stop_launcher
+start_launcher
+check "a start with the saved title draws from the new subset alone" \
+    test "$(fonts_mapped)" = "wqy-microhei-subset.ttc "
+title_frames "$work/restarted.frames" 50
+check "the title saved in the editor looks as a start with the new subset draws it" \
+    same_pixels "$work/edited.frames" "$work/restarted.frames"
+stop_launcher
+# A title edited by hand, which the subset lacks: the full font draws it.
+printf '%s' "${ini/Wine 測試片名/鱷魚 Wine}" >"$folder/Launcher.ini"
+start_launcher
+check "a title the subset lacks is drawn from the full font" test "$(fonts_mapped)" = "wqy-microhei.ttc "
 stop_launcher
 
 # --- At 200 %: the twice-size pictures, the same shape ----------------------------------------

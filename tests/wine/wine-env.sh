@@ -56,6 +56,32 @@ wine_make_prefix() {
     grep -q 'WenQuanYi Micro Hei' "$WINEPREFIX/system.reg"
 }
 
+# wine_hide_system_window_font: makes WenQuanYi Micro Hei a family that only a program's own
+# registration brings, as on a Windows that never had it: the Wine processes started from now on
+# see no font of this system through fontconfig (Wine would list this system's copy), and the
+# prefix loses its copy with its links and the entries Wine wrote for this system's copy. A font a
+# program registers for itself with a version no higher than a system font's of the same name is
+# left unused by Wine, so only then does the program draw from its own file.
+wine_hide_system_window_font() {
+    export FONTCONFIG_FILE
+    FONTCONFIG_FILE=$(cd "$(dirname "${BASH_SOURCE[0]}")/../data" && pwd)/no-system-fonts.conf
+    local key='HKLM\Software\Microsoft\Windows NT\CurrentVersion' fonts family name
+    for fonts in "$key\Fonts" 'HKLM\Software\Microsoft\Windows\CurrentVersion\Fonts' \
+        'HKCU\Software\Wine\Fonts\External Fonts'; do
+        for family in "WenQuanYi Micro Hei" "WenQuanYi Micro Hei Mono"; do
+            for name in "$family (TrueType)" "@$family (TrueType)"; do
+                "$wine_loader" reg delete "$fonts" /v "$name" /f >/dev/null 2>&1
+            done
+        done
+    done
+    for name in Tahoma "MS Shell Dlg" "MS Shell Dlg 2" "Microsoft Sans Serif" "Segoe UI"; do
+        "$wine_loader" reg delete "$key\FontLink\SystemLink" /v "$name" /f >/dev/null 2>&1
+    done
+    rm -f "$WINEPREFIX/drive_c/windows/Fonts/wqy-microhei.ttc"
+    "$wine_server" -w
+    ! grep -qi 'WenQuanYi' "$WINEPREFIX/system.reg" "$WINEPREFIX/user.reg"
+}
+
 # wine_copy_prefix <template> <prefix>: a prefix of its own for one test, copied from a prefix
 # that wine_make_prefix made. The large program files, which Wine only reads, are hard links
 # where the file system allows it; everything Wine may write (registry, ini files) is a real

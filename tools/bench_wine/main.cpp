@@ -13,6 +13,15 @@
 // median of the ratios of the same round.
 //
 //   bench_wine <folder with Launcher.exe> <folder with bare_window.exe> [--rounds N] [--idle S]
+//
+// With --reads, what a start of Launcher.exe reads from its medium before its window first maps:
+// every file of the medium (and the disc image it is mounted from, if given) is dropped from the
+// page cache, Launcher.exe is started from the medium, and when its window maps, the pages of each
+// file in the page cache are counted: what the start read, with the read-ahead of the file system.
+// From an image, the separate runs of its pages are the seeks a drive makes; a 24x CD-ROM reads
+// 3.6 MB/s and seeks in about 0.1 s.
+//
+//   bench_wine --reads <medium folder> [--image <the image it is mounted from>] [--rounds N]
 #include <xcb/xcb.h>
 
 #include <algorithm>
@@ -22,8 +31,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
+#include <fcntl.h>
+#include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
+#include <sys/mman.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -139,10 +153,162 @@ Quartiles quartiles(std::vector<double> values)
     return {at(0.25), at(0.5), at(0.75)};
 }
 
+namespace fs = std::filesystem;
+
+// Drops a file's pages from the page cache (they are clean: nothing writes the medium).
+void evict(const fs::path& file)
+{
+    const int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+    close(fd);
+}
+
+// The runs of a file's pages that are in the page cache, as byte ranges.
+std::vector<std::pair<long long, long long>> residentRuns(const fs::path& file)
+{
+    std::vector<std::pair<long long, long long>> runs;
+    const int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return runs;
+    struct stat status
+    {
+    };
+    if (fstat(fd, &status) == 0 && status.st_size > 0) {
+        void* map = mmap(nullptr, status.st_size, PROT_READ, MAP_SHARED, fd, 0);
+        if (map != MAP_FAILED) {
+            const long page = sysconf(_SC_PAGESIZE);
+            std::vector<unsigned char> resident((status.st_size + page - 1) / page);
+            if (mincore(map, status.st_size, resident.data()) == 0)
+                for (std::size_t i = 0; i < resident.size(); ++i) {
+                    if (!(resident[i] & 1))
+                        continue;
+                    const long long at = static_cast<long long>(i) * page;
+                    if (!runs.empty() && runs.back().second == at)
+                        runs.back().second += page;
+                    else
+                        runs.emplace_back(at, at + page);
+                }
+            munmap(map, status.st_size);
+        }
+    }
+    close(fd);
+    return runs;
+}
+
+long long bytesOf(const std::vector<std::pair<long long, long long>>& runs)
+{
+    long long bytes = 0;
+    for (const auto& run : runs)
+        bytes += run.second - run.first;
+    return bytes;
+}
+
+// Starts Launcher.exe from the medium with every cache of it dropped and waits for its first map;
+// prints what was read by then. Returns the bytes read from the image (or from the medium).
+long long coldStart(xcb_connection_t* connection, xcb_window_t root, const fs::path& medium,
+                    const fs::path& image, bool print)
+{
+    std::vector<fs::path> files;
+    for (const auto& entry : fs::recursive_directory_iterator(medium))
+        if (entry.is_regular_file())
+            files.push_back(entry.path());
+    for (const fs::path& file : files)
+        evict(file);
+    if (!image.empty())
+        evict(image);
+    const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+    xcb_change_window_attributes(connection, root, XCB_CW_EVENT_MASK, &mask);
+    xcb_flush(connection);
+    const auto start = Clock::now();
+    const pid_t pid = spawn({"Launcher.exe", medium.string(), (medium / "Launcher.exe").string(), {}});
+    while (xcb_generic_event_t* event = xcb_wait_for_event(connection)) {
+        const bool mapped = (event->response_type & 0x7F) == XCB_MAP_NOTIFY;
+        free(event);
+        if (mapped)
+            break;
+    }
+    const double mapMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    const uint32_t none = 0;
+    xcb_change_window_attributes(connection, root, XCB_CW_EVENT_MASK, &none);
+    xcb_flush(connection);
+    std::map<std::string, long long> byFile;
+    long long total = 0;
+    std::size_t fileRuns = 0;
+    for (const fs::path& file : files) {
+        const auto runs = residentRuns(file);
+        if (runs.empty())
+            continue;
+        byFile[fs::relative(file, medium).string()] = bytesOf(runs);
+        total += bytesOf(runs);
+        fileRuns += runs.size();
+    }
+    long long imageBytes = 0;
+    std::size_t imageRuns = 0;
+    if (!image.empty()) {
+        const auto runs = residentRuns(image);
+        imageBytes = bytesOf(runs);
+        imageRuns = runs.size();
+    }
+    stop(pid);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    if (print) {
+        std::printf("  first map after %.0f ms; read from the medium's files: %.2f MB in %zu runs\n",
+                    mapMs, total / 1e6, fileRuns);
+        for (const auto& [name, bytes] : byFile)
+            std::printf("    %-28s %9.1f kB\n", name.c_str(), bytes / 1e3);
+        if (!image.empty())
+            std::printf("  from the image: %.2f MB in %zu extents: %.1f s on a 24x CD-ROM\n",
+                        imageBytes / 1e6, imageRuns, imageBytes / 3.6e6 + imageRuns * 0.1);
+    }
+    return image.empty() ? total : imageBytes;
+}
+
+int readsBenchmark(int argc, char** argv)
+{
+    fs::path medium, image;
+    int rounds = 3;
+    for (int i = 1; i < argc; ++i) {
+        const std::string argument = argv[i];
+        if (argument == "--image" && i + 1 < argc)
+            image = argv[++i];
+        else if (argument == "--rounds" && i + 1 < argc)
+            rounds = std::max(1, std::atoi(argv[++i]));
+        else if (argument != "--reads")
+            medium = argument;
+    }
+    if (medium.empty() || !fs::exists(medium / "Launcher.exe")) {
+        std::fprintf(stderr, "bench_wine --reads: no Launcher.exe in the medium folder given\n");
+        return 2;
+    }
+    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+    if (xcb_connection_has_error(connection)) {
+        std::fprintf(stderr, "bench_wine: no X display\n");
+        return 1;
+    }
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    // A first start fills Wine's own caches (its libraries, the prefix's registry), which are no
+    // part of the medium and are warm on any computer that has run a program before.
+    coldStart(connection, root, medium, image, false);
+    std::vector<double> megabytes;
+    for (int round = 0; round < rounds; ++round) {
+        std::printf("start %d of %s:\n", round + 1, medium.c_str());
+        megabytes.push_back(coldStart(connection, root, medium, image, true) / 1e6);
+    }
+    const Quartiles q = quartiles(megabytes);
+    std::printf("read before the first map: %.2f MB (%.2f-%.2f)%s\n", q.median, q.low, q.high,
+                image.empty() ? "" : ", from the image");
+    xcb_disconnect(connection);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    if (argc > 1 && std::strcmp(argv[1], "--reads") == 0)
+        return readsBenchmark(argc, argv);
     if (argc < 3) {
         std::fprintf(
             stderr,

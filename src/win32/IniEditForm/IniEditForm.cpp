@@ -1,6 +1,7 @@
 #include "IniEditForm.h"
 
 #include "Application.h"
+#include "Fonts.h"
 #include "LauncherError.h"
 #include "LauncherMainForm.h"
 #include "ProgramFolder.h"
@@ -194,18 +195,26 @@ void TForm2::close()
     ::ShowWindow(window.get(), SW_HIDE);
 }
 
+namespace {
+// A path as every field shows it: relative to the medium where it lies on it, as it is stored.
+Text shown(TextView path, bool isProgram)
+{
+    return shownSettingsPath(programFolder(), path, isProgram, System::Windows);
+}
+} // namespace
+
 void TForm2::FormCreate()
 {
     const LauncherSettings current = FLauncher.currentSettings();
-    setText(CoverPic, current.coverPic);
+    setText(CoverPic, shown(current.coverPic, false));
     setText(FrameName, current.frameName);
     setChecked(PowerDVD, current.powerDVD);
-    setText(PowerDVD_FP, current.powerDVDPath);
+    setText(PowerDVD_FP, shown(current.powerDVDPath, true));
     setChecked(GDivX, current.gDivX);
-    setText(GDivX_FP, current.gDivXPath);
+    setText(GDivX_FP, shown(current.gDivXPath, true));
     setChecked(WMP, current.wmp);
-    setText(WMP_FP, current.wmpPath);
-    setText(MoviePath, current.moviePath);
+    setText(WMP_FP, shown(current.wmpPath, true));
+    setText(MoviePath, shown(current.moviePath, false));
 }
 
 namespace {
@@ -227,16 +236,51 @@ GetOpenFileNameFunction getOpenFileName()
 
 } // namespace
 
+namespace {
+
+// What the user typed in the file name box, read when the dialog is confirmed: the dialog itself
+// returns every name with its full folder, and a program typed by its bare name is a command.
+UINT_PTR CALLBACK keepTypedName(HWND dialog, UINT message, WPARAM, LPARAM lParam)
+{
+    if (message == WM_INITDIALOG) {
+        const auto* request = reinterpret_cast<const OPENFILENAMEW*>(lParam);
+        ::SetWindowLongPtrW(dialog, GWLP_USERDATA, LONG_PTR(request->lCustData));
+        return 0;
+    }
+    if (message == WM_NOTIFY && reinterpret_cast<const NMHDR*>(lParam)->code == CDN_FILEOK) {
+        auto* typed = reinterpret_cast<std::wstring*>(::GetWindowLongPtrW(dialog, GWLP_USERDATA));
+        const HWND box = ::GetParent(dialog);
+        const LRESULT length = ::SendMessageW(box, CDM_GETSPEC, 0, 0);
+        if (typed && length > 0) {
+            typed->assign(std::size_t(length), L'\0');
+            ::SendMessageW(box, CDM_GETSPEC, WPARAM(length), reinterpret_cast<LPARAM>(typed->data()));
+            typed->resize(std::wcslen(typed->c_str()));
+        }
+    }
+    return 0;
+}
+
+// A name typed for a program without a folder, naming no file in the folder the dialog showed:
+// "mpv" or "vlc", which the shell looks up on PATH when the player starts.
+bool isBareCommand(const std::wstring& typed, const std::wstring& confirmed)
+{
+    return !typed.empty() && typed.find_first_of(L"\\/:\"") == std::wstring::npos &&
+           ::GetFileAttributesW(confirmed.c_str()) == INVALID_FILE_ATTRIBUTES;
+}
+
+} // namespace
+
 void TForm2::browse(HWND target, const wchar_t* title, const wchar_t* defaultExt,
-                    const wchar_t* initialName)
+                    const wchar_t* initialName, bool isProgram)
 {
     // Every browse starts in the program folder, where a publisher's files are, and lists the
     // files its initial name matches at first; whatever name the user confirms is taken with its
-    // full folder, whether or not the file exists.
+    // full folder, whether or not the file exists, and shown as it will be stored.
     const Text folder = programFolder();
     std::wstring file(32768, L'\0');
     const std::wstring initial = initialName;
     std::copy(initial.begin(), initial.end(), file.begin());
+    std::wstring typed;
     OPENFILENAMEW dialog{};
     dialog.lStructSize = sizeof dialog;
     dialog.hwndOwner = window.get();
@@ -245,38 +289,54 @@ void TForm2::browse(HWND target, const wchar_t* title, const wchar_t* defaultExt
     dialog.lpstrInitialDir = wide(folder);
     dialog.lpstrTitle = title;
     dialog.lpstrDefExt = defaultExt;
-    dialog.Flags = OFN_EXPLORER | OFN_HIDEREADONLY | OFN_ENABLESIZING | OFN_NOCHANGEDIR;
+    dialog.Flags = OFN_EXPLORER | OFN_HIDEREADONLY | OFN_ENABLESIZING | OFN_NOCHANGEDIR |
+                   OFN_ENABLEHOOK;
+    dialog.lpfnHook = &keepTypedName;
+    dialog.lCustData = reinterpret_cast<LPARAM>(&typed);
     const GetOpenFileNameFunction open = getOpenFileName();
     if (!open)
         throw LauncherError(u"The file dialog of Windows (comdlg32.dll) could not be loaded");
     if (!open(&dialog))
         return;
-    setText(target, fromWide(file.c_str(), std::wcslen(file.c_str())));
+    const std::wstring confirmed = file.c_str();
+    // Surrounding blanks and the quotes the dialog allows around a name are no part of it.
+    const std::size_t first = typed.find_first_not_of(L" \"");
+    typed = first == std::wstring::npos
+                ? std::wstring()
+                : typed.substr(first, typed.find_last_not_of(L" \"") - first + 1);
+    if (isProgram && isBareCommand(typed, confirmed)) {
+        // A program given by its bare name is a command: the publisher learns whether this
+        // computer has it, and that a viewer's must have it too.
+        setText(target, fromWide(typed));
+        showPlainMessage(commandNote(fromWide(typed)), window.get());
+        return;
+    }
+    setText(target, shown(fromWide(confirmed), isProgram));
 }
 
 void TForm2::CoverBrowseBtnClick()
 {
-    browse(CoverPic, L"選擇封套圖片", L"JPEG", L"*.jpg");
+    browse(CoverPic, L"選擇封套圖片", L"JPEG", L"*.jpg", false);
 }
 
 void TForm2::PowerDVD_BtnClick()
 {
-    browse(PowerDVD_FP, L"選擇 Cyberlink Power DVD Player 程式", L"Application", L"*.exe");
+    browse(PowerDVD_FP, L"選擇 Cyberlink Power DVD Player 程式", L"Application", L"*.exe", true);
 }
 
 void TForm2::GDivX_BtnClick()
 {
-    browse(GDivX_FP, L"選擇 Global DivX Player 程式", L"Application", L"*.exe");
+    browse(GDivX_FP, L"選擇 Global DivX Player 程式", L"Application", L"*.exe", true);
 }
 
 void TForm2::WMP_BtnClick()
 {
-    browse(WMP_FP, L"選擇 Windows Media Player 程式", L"Application", L"*.exe");
+    browse(WMP_FP, L"選擇 Windows Media Player 程式", L"Application", L"*.exe", true);
 }
 
 void TForm2::MovieBrowseBtnClick()
 {
-    browse(MoviePath, L"選擇影片", L"AVI", L"*.avi");
+    browse(MoviePath, L"選擇影片", L"AVI", L"*.avi", false);
 }
 
 LauncherSettings TForm2::editedSettings() const
@@ -297,9 +357,14 @@ LauncherSettings TForm2::editedSettings() const
 void TForm2::SaveBtnClick()
 {
     const LauncherSettings edited = editedSettings();
+    const Text folder = programFolder();
+    // Settings that will not work on the viewer's computer are saved only when the publisher says
+    // so; going back leaves the fields as they are, to be mended.
+    const Text warnings = settingsWarnings(edited, folder, System::Windows);
+    if (!warnings.empty() && !askQuestion(warnings, saveAnywayAnswer, backToEditingAnswer))
+        return;
     // Files on the medium are stored relative to it, so the settings still fit when the medium
     // is in another drive; the launcher keeps the paths as typed, which name the same files.
-    const Text folder = programFolder();
     LauncherSettings stored = edited;
     stored.moviePath = portableSettingsPath(folder, edited.moviePath, false, System::Windows);
     stored.coverPic = portableSettingsPath(folder, edited.coverPic, false, System::Windows);
@@ -308,6 +373,7 @@ void TForm2::SaveBtnClick()
     stored.wmpPath = portableSettingsPath(folder, edited.wmpPath, true, System::Windows);
     // A failed write raises here: the launcher is not updated and the dialog stays open.
     writeLauncherSettings(settingsFilePath(), stored, System::Windows);
+    writeWindowFontSubsetFor(edited.frameName);
     FLauncher.applySettings(edited);
     // The cover is found as the next start will find it.
     FLauncher.LoadCover(coverPathFor(folder, edited.coverPic, System::Windows));

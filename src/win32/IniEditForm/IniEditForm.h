@@ -42,7 +42,7 @@ private:
     void createControls();
     void onCommand(int id);
     void browse(HWND target, const wchar_t* title, const wchar_t* defaultExt,
-                const wchar_t* initialName);
+                const wchar_t* initialName, bool isProgram);
     LauncherSettings editedSettings() const;
     void close();
 

@@ -3,6 +3,7 @@
 #include "Application.h"
 #include "CoverPicture.h"
 #include "Files.h"
+#include "Fonts.h"
 #include "IniEditForm.h"
 #include "LauncherError.h"
 #include "Marquee.h"
@@ -15,6 +16,7 @@
 #include <windowsx.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <vector>
 
 namespace {
@@ -28,6 +30,7 @@ enum ControlId
     idSystemPack,
     idIniEdit,
     idCloseBtn,
+    idPlayBtn,
 };
 
 constexpr UINT_PTR timer1 = 1;
@@ -60,6 +63,8 @@ constexpr ButtonPlace largeButtons[] = {
     {idIniEdit, IDP_BTN_INIEDIT, 367, 354, L"INI 編輯器"},
 };
 constexpr int largeButtonWidth = 174, largeButtonHeight = 25;
+// PlayBtn: the round button over the ▶ drawn in the skin's bottom bar.
+constexpr RECT playBtnArea{24, 446, 24 + 41, 446 + 41};
 
 // Colours of the form description.
 constexpr COLORREF formColour = RGB(113, 113, 255);
@@ -192,12 +197,22 @@ void TForm1::createControls()
 {
     const HINSTANCE instance = ::GetModuleHandleW(nullptr);
     HWND* const handles[] = {&PowerDVD, &GDivX, &WMP, &SystemPack, &IniEdit};
-    // Created in the order of the tab stops.
-    for (std::size_t i = 0; i < std::size(largeButtons); ++i)
-        *handles[i] = ::CreateWindowExW(
-            0, L"BUTTON", largeButtons[i].name, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_OWNERDRAW,
-            0, 0, 0, 0, window.get(), reinterpret_cast<HMENU>(INT_PTR(largeButtons[i].id)),
-            instance, nullptr);
+    const auto button = [&](int id, const wchar_t* name) {
+        return ::CreateWindowExW(0, L"BUTTON", name,
+                                 WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_OWNERDRAW, 0, 0, 0, 0,
+                                 window.get(), reinterpret_cast<HMENU>(INT_PTR(id)), instance,
+                                 nullptr);
+    };
+    // Created in the order of the tab stops: the ▶ comes after the player buttons.
+    for (std::size_t i = 0; i < std::size(largeButtons); ++i) {
+        *handles[i] = button(largeButtons[i].id, largeButtons[i].name);
+        if (handles[i] == &WMP) {
+            PlayBtn = button(idPlayBtn, L"播放");
+            ::SetWindowLongPtrW(PlayBtn, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+            FPlayBtnProc = reinterpret_cast<WNDPROC>(::SetWindowLongPtrW(
+                PlayBtn, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&TForm1::playBtnProc)));
+        }
+    }
     CloseBtn = ::CreateWindowExW(
         0, L"BUTTON", L"關閉", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_OWNERDRAW, 0, 0, 0, 0,
         window.get(), reinterpret_cast<HMENU>(INT_PTR(idCloseBtn)), instance, nullptr);
@@ -212,6 +227,11 @@ void TForm1::placeControls()
                      scaled(largeButtonHeight, FDpi), FALSE);
     ::MoveWindow(CloseBtn, scaled(552, FDpi), scaled(16, FDpi), scaled(16, FDpi), scaled(16, FDpi),
                  FALSE);
+    const RECT play = logicalRect(playBtnArea.left, playBtnArea.top,
+                                  playBtnArea.right - playBtnArea.left,
+                                  playBtnArea.bottom - playBtnArea.top);
+    ::MoveWindow(PlayBtn, play.left, play.top, play.right - play.left, play.bottom - play.top,
+                 FALSE);
 }
 
 void TForm1::applyShapes()
@@ -225,6 +245,13 @@ void TForm1::applyShapes()
         if (rounded && ::SetWindowRgn(button, rounded.get(), TRUE))
             rounded.release(); // the window owns it now
     }
+    // The ▶: round, so it takes presses inside the circle that fits it and the skin around it
+    // gets the rest.
+    RECT play{};
+    ::GetClientRect(PlayBtn, &play);
+    Region round(::CreateEllipticRgn(0, 0, play.right + 1, play.bottom + 1));
+    if (round && ::SetWindowRgn(PlayBtn, round.get(), TRUE))
+        round.release();
 
     // The window: the skin's outline without its pure green, from the picture at its own size,
     // so the outline is the same at every scale; each run is scaled to the monitor.
@@ -332,6 +359,9 @@ void TForm1::applySettings(const LauncherSettings& settings)
     ::EnableWindow(WMP, settings.wmp);
     FWMPPath = settings.wmpPath;
     FMoviePath = settings.moviePath;
+    // The ▶ plays as the first enabled player's button does; with every player off, it is off.
+    ::EnableWindow(PlayBtn,
+                   firstEnabledPlayer(settings.powerDVD, settings.gDivX, settings.wmp).has_value());
 }
 
 void TForm1::PowerDVDClick()
@@ -383,8 +413,21 @@ void TForm1::LaunchPlayer(TLaunchAction action)
         showPlainMessage(message);
 }
 
+void TForm1::PlayBtnClick()
+{
+    if (const auto player = firstEnabledPlayer(::IsWindowEnabled(PowerDVD), ::IsWindowEnabled(GDivX),
+                                               ::IsWindowEnabled(WMP)))
+        LaunchPlayer(*player);
+}
+
 void TForm1::BitBtn2Click()
 {
+    // A path or a title typed in the editor may hold any character: the full font takes the
+    // subset's place, and this window's texts are drawn from it too from now on (the same pixels).
+    if (useFullWindowFont()) {
+        makeFonts();
+        ::InvalidateRect(window.get(), nullptr, FALSE);
+    }
     TForm2 editor(*this);
     editor.showModal();
 }
@@ -558,6 +601,11 @@ void TForm1::drawButton(const DRAWITEMSTRUCT& item)
                skin.bitmap.get(), RECT{0, 0, skin.width(), skin.height()}, true);
     const bool disabled = item.itemState & ODS_DISABLED;
     const bool pressed = item.itemState & ODS_SELECTED;
+    if (item.CtlID == idPlayBtn) {
+        drawPlayButton(dc, face, pressed,
+                       (item.itemState & ODS_FOCUS) && !(item.itemState & ODS_NOFOCUSRECT));
+        return;
+    }
     const Picture* picture = nullptr;
     int images = 1;
     if (item.CtlID == idCloseBtn) {
@@ -589,6 +637,78 @@ void TForm1::drawButton(const DRAWITEMSTRUCT& item)
     }
 }
 
+void TForm1::drawPlayButton(HDC dc, const RECT& face, bool pressed, bool focused)
+{
+    // The skin below is the face; only being pressed and having the focus are drawn on it.
+    const int inset = std::max(1, scaled(1, FDpi));
+    const RECT circle{face.left + inset, face.top + inset, face.right - inset, face.bottom - inset};
+    if (pressed) {
+        // A shade of black at a quarter strength over the circle.
+        SavedDC saved(dc);
+        Region round(::CreateEllipticRgn(circle.left, circle.top, circle.right, circle.bottom));
+        ::SelectClipRgn(dc, round.get());
+        MemoryDC memory(dc);
+        BitmapHandle black(::CreateCompatibleBitmap(dc, 1, 1));
+        Selected selected(memory.get(), black.get());
+        ::SetPixel(memory.get(), 0, 0, RGB(0, 0, 0));
+        const BLENDFUNCTION shade{AC_SRC_OVER, 0, 60, 0};
+        ::AlphaBlend(dc, circle.left, circle.top, circle.right - circle.left,
+                     circle.bottom - circle.top, memory.get(), 0, 0, 1, 1, shade);
+    }
+    if (focused) {
+        const LOGBRUSH ink{BS_SOLID, ::GetSysColor(COLOR_BTNTEXT), 0};
+        Pen dotted(::ExtCreatePen(PS_COSMETIC | PS_ALTERNATE, 1, &ink, 0, nullptr));
+        Selected pen(dc, dotted.get());
+        Selected brush(dc, ::GetStockObject(NULL_BRUSH));
+        ::Ellipse(dc, circle.left, circle.top, circle.right, circle.bottom);
+    }
+}
+
+LRESULT CALLBACK TForm1::playBtnProc(HWND button, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    auto* form = reinterpret_cast<TForm1*>(::GetWindowLongPtrW(button, GWLP_USERDATA));
+    const WNDPROC original = form->FPlayBtnProc;
+    switch (message) {
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK: {
+        POINT screen{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+        ::ClientToScreen(button, &screen);
+        form->FPlayPressedAt = screen;
+        form->FPlayPressed = true;
+        break;
+    }
+    case WM_MOUSEMOVE: {
+        if (!form->FPlayPressed || !(wParam & MK_LBUTTON))
+            break;
+        POINT screen{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+        ::ClientToScreen(button, &screen);
+        const int dx = screen.x - form->FPlayPressedAt.x, dy = screen.y - form->FPlayPressedAt.y;
+        if (std::abs(dx) < ::GetSystemMetrics(SM_CXDRAG) &&
+            std::abs(dy) < ::GetSystemMetrics(SM_CYDRAG))
+            break;
+        // No longer a click: the press moves the window, as a press on the skin does. The button
+        // lets go first, so the release clicks nothing; the window catches up with the pointer's
+        // way so far, and the system's move takes it on from there.
+        form->FPlayPressed = false;
+        ::SendMessageW(button, BM_SETSTATE, FALSE, 0);
+        ::ReleaseCapture();
+        RECT place{};
+        ::GetWindowRect(form->window.get(), &place);
+        ::SetWindowPos(form->window.get(), nullptr, place.left + dx, place.top + dy, 0, 0,
+                       SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        ::SendMessageW(form->window.get(), WM_SYSCOMMAND, SC_MOVE | HTCAPTION, 0);
+        return 0;
+    }
+    case WM_LBUTTONUP:
+    case WM_CAPTURECHANGED:
+        form->FPlayPressed = false;
+        break;
+    default:
+        break;
+    }
+    return ::CallWindowProcW(original, button, message, wParam, lParam);
+}
+
 void TForm1::onCommand(int id)
 {
     switch (id) {
@@ -609,6 +729,9 @@ void TForm1::onCommand(int id)
         break;
     case idCloseBtn:
         guarded([this] { CloseBtnClick(); });
+        break;
+    case idPlayBtn:
+        guarded([this] { PlayBtnClick(); });
         break;
     default:
         break; // IDOK and IDCANCEL from Enter and Escape: no button is the default

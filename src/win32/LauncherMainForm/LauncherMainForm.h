@@ -48,6 +48,7 @@ public:
     void GDivXClick();
     void WMPClick();
     void SystemPackClick();
+    void PlayBtnClick();
     void BitBtn2Click();
     void Image2MouseDown(int button, POINT position);
     void Timer1Timer();
@@ -75,6 +76,8 @@ private:
     void paintCover(HDC dc);
     void paintTitleStrip(HDC dc);
     void drawButton(const DRAWITEMSTRUCT& item);
+    void drawPlayButton(HDC dc, const RECT& face, bool pressed, bool focused);
+    static LRESULT CALLBACK playBtnProc(HWND button, UINT message, WPARAM wParam, LPARAM lParam);
     void onCommand(int id);
     void setTitle(TextView title);
     void reportPaintError();
@@ -92,6 +95,12 @@ private:
     HWND SystemPack = nullptr;
     HWND IniEdit = nullptr;
     HWND CloseBtn = nullptr;
+    // PlayBtn: the ▶ of the bottom bar, a button without a face of its own; a press on it that
+    // moves drags the window instead (its own window procedure, before the button's).
+    HWND PlayBtn = nullptr;
+    WNDPROC FPlayBtnProc = nullptr;
+    POINT FPlayPressedAt{};
+    bool FPlayPressed = false;
 
     Picture skin;
     std::array<Picture, 5> strips;
