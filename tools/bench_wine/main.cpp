@@ -222,7 +222,8 @@ long long coldStart(xcb_connection_t* connection, xcb_window_t root, const fs::p
     xcb_change_window_attributes(connection, root, XCB_CW_EVENT_MASK, &mask);
     xcb_flush(connection);
     const auto start = Clock::now();
-    const pid_t pid = spawn({"Launcher.exe", medium.string(), (medium / "Launcher.exe").string(), {}});
+    const pid_t pid =
+        spawn({"Launcher.exe", medium.string(), (medium / "Launcher.exe").string(), {}});
     while (xcb_generic_event_t* event = xcb_wait_for_event(connection)) {
         const bool mapped = (event->response_type & 0x7F) == XCB_MAP_NOTIFY;
         free(event);
@@ -254,8 +255,9 @@ long long coldStart(xcb_connection_t* connection, xcb_window_t root, const fs::p
     stop(pid);
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     if (print) {
-        std::printf("  first map after %.0f ms; read from the medium's files: %.2f MB in %zu runs\n",
-                    mapMs, total / 1e6, fileRuns);
+        std::printf(
+            "  first map after %.0f ms; read from the medium's files: %.2f MB in %zu runs\n", mapMs,
+            total / 1e6, fileRuns);
         for (const auto& [name, bytes] : byFile)
             std::printf("    %-28s %9.1f kB\n", name.c_str(), bytes / 1e3);
         if (!image.empty())

@@ -253,7 +253,8 @@ UINT_PTR CALLBACK keepTypedName(HWND dialog, UINT message, WPARAM, LPARAM lParam
         const LRESULT length = ::SendMessageW(box, CDM_GETSPEC, 0, 0);
         if (typed && length > 0) {
             typed->assign(std::size_t(length), L'\0');
-            ::SendMessageW(box, CDM_GETSPEC, WPARAM(length), reinterpret_cast<LPARAM>(typed->data()));
+            ::SendMessageW(box, CDM_GETSPEC, WPARAM(length),
+                           reinterpret_cast<LPARAM>(typed->data()));
             typed->resize(std::wcslen(typed->c_str()));
         }
     }
@@ -289,8 +290,8 @@ void TForm2::browse(HWND target, const wchar_t* title, const wchar_t* defaultExt
     dialog.lpstrInitialDir = wide(folder);
     dialog.lpstrTitle = title;
     dialog.lpstrDefExt = defaultExt;
-    dialog.Flags = OFN_EXPLORER | OFN_HIDEREADONLY | OFN_ENABLESIZING | OFN_NOCHANGEDIR |
-                   OFN_ENABLEHOOK;
+    dialog.Flags =
+        OFN_EXPLORER | OFN_HIDEREADONLY | OFN_ENABLESIZING | OFN_NOCHANGEDIR | OFN_ENABLEHOOK;
     dialog.lpfnHook = &keepTypedName;
     dialog.lCustData = reinterpret_cast<LPARAM>(&typed);
     const GetOpenFileNameFunction open = getOpenFileName();

@@ -198,10 +198,9 @@ void TForm1::createControls()
     const HINSTANCE instance = ::GetModuleHandleW(nullptr);
     HWND* const handles[] = {&PowerDVD, &GDivX, &WMP, &SystemPack, &IniEdit};
     const auto button = [&](int id, const wchar_t* name) {
-        return ::CreateWindowExW(0, L"BUTTON", name,
-                                 WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_OWNERDRAW, 0, 0, 0, 0,
-                                 window.get(), reinterpret_cast<HMENU>(INT_PTR(id)), instance,
-                                 nullptr);
+        return ::CreateWindowExW(
+            0, L"BUTTON", name, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_OWNERDRAW, 0, 0, 0, 0,
+            window.get(), reinterpret_cast<HMENU>(INT_PTR(id)), instance, nullptr);
     };
     // Created in the order of the tab stops: the ▶ comes after the player buttons.
     for (std::size_t i = 0; i < std::size(largeButtons); ++i) {
@@ -227,9 +226,9 @@ void TForm1::placeControls()
                      scaled(largeButtonHeight, FDpi), FALSE);
     ::MoveWindow(CloseBtn, scaled(552, FDpi), scaled(16, FDpi), scaled(16, FDpi), scaled(16, FDpi),
                  FALSE);
-    const RECT play = logicalRect(playBtnArea.left, playBtnArea.top,
-                                  playBtnArea.right - playBtnArea.left,
-                                  playBtnArea.bottom - playBtnArea.top);
+    const RECT play =
+        logicalRect(playBtnArea.left, playBtnArea.top, playBtnArea.right - playBtnArea.left,
+                    playBtnArea.bottom - playBtnArea.top);
     ::MoveWindow(PlayBtn, play.left, play.top, play.right - play.left, play.bottom - play.top,
                  FALSE);
 }
@@ -415,8 +414,8 @@ void TForm1::LaunchPlayer(TLaunchAction action)
 
 void TForm1::PlayBtnClick()
 {
-    if (const auto player = firstEnabledPlayer(::IsWindowEnabled(PowerDVD), ::IsWindowEnabled(GDivX),
-                                               ::IsWindowEnabled(WMP)))
+    if (const auto player = firstEnabledPlayer(::IsWindowEnabled(PowerDVD),
+                                               ::IsWindowEnabled(GDivX), ::IsWindowEnabled(WMP)))
         LaunchPlayer(*player);
 }
 
