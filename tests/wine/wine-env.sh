@@ -70,12 +70,12 @@ wine_hide_system_window_font() {
         'HKCU\Software\Wine\Fonts\External Fonts'; do
         for family in "WenQuanYi Micro Hei" "WenQuanYi Micro Hei Mono"; do
             for name in "$family (TrueType)" "@$family (TrueType)"; do
-                "$wine_loader" reg delete "$fonts" /v "$name" /f >/dev/null 2>&1
+                "$wine_loader" reg delete "$fonts" /v "$name" /f >/dev/null 2>&1 || true
             done
         done
     done
     for name in Tahoma "MS Shell Dlg" "MS Shell Dlg 2" "Microsoft Sans Serif" "Segoe UI"; do
-        "$wine_loader" reg delete "$key\FontLink\SystemLink" /v "$name" /f >/dev/null 2>&1
+        "$wine_loader" reg delete "$key\FontLink\SystemLink" /v "$name" /f >/dev/null 2>&1 || true
     done
     rm -f "$WINEPREFIX/drive_c/windows/Fonts/wqy-microhei.ttc"
     "$wine_server" -w
