@@ -100,6 +100,10 @@ void becomeOrdinaryUser()
     }
     ::setenv("HOME", home.c_str(), 1);
     ::setenv("TMPDIR", home.c_str(), 1);
+    // Qt Test answers a fatal signal, a stop included, by attaching gdb to itself for a stack
+    // trace; that attach can hang, so a test that is stopped would never end. The signal then
+    // ends the test at once, and the parent above removes its folder.
+    ::setenv("QTEST_DISABLE_STACK_DUMP", "1", 0);
     const std::string runtime = home + "/runtime";
     ::mkdir(runtime.c_str(), 0700);
     ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
