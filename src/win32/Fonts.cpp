@@ -16,26 +16,11 @@ namespace {
 // Far above the full font's 5 MB; a larger file is no font of ours.
 constexpr std::uint64_t largestFont = 64 * 1024 * 1024;
 
-std::wstring executableFolder()
-{
-    std::wstring path(MAX_PATH, L'\0');
-    for (;;) {
-        const DWORD length = ::GetModuleFileNameW(nullptr, path.data(), DWORD(path.size()));
-        if (length == 0)
-            return std::wstring();
-        if (length < path.size()) {
-            path.resize(length);
-            return path.substr(0, path.find_last_of(L"\\/:") + 1);
-        }
-        path.resize(path.size() * 2);
-    }
-}
-
-// The full font lies beside the executable; the subset beside the settings, where the editor
-// rewrites it for a new title.
+// Both files lie in the program folder, the executable's own: the full font as the medium brings
+// it, the subset where the editor rewrites it for a new title, beside the settings.
 Text fullFontFile()
 {
-    return fromWide(executableFolder()) + textFromUtf8(windowFontFileName);
+    return programFolder() + textFromUtf8(windowFontFileName);
 }
 
 Text subsetFontFile()

@@ -34,27 +34,42 @@ messages() { wine_run "$helpers/window_text.exe" messages; }
 controls() { wine_run "$helpers/window_text.exe" controls TForm2; }
 focused() { wine_run "$helpers/window_text.exe" focus "$1"; }
 screenshot() { import -window root "$1" 2>/dev/null; }
-wait_for() { for _ in $(seq 200); do [ -e "$1" ] && return 0; sleep 0.05; done; return 1; }
+wait_for() { wait_until 10 test -e "$1"; }
+# message_shown: a message box is on the screen; its first line is then in $shown.
+message_shown() {
+    shown=$(messages | head -n 1)
+    [ -n "$shown" ]
+}
+no_message() { [ -z "$(messages)" ]; }
 # wait_for_message: the text of the first message box, once one is shown (up to 10 s).
 wait_for_message() {
-    local text=""
-    for _ in $(seq 50); do
-        text=$(messages | head -n 1)
-        [ -n "$text" ] && break
-        sleep 0.2
-    done
-    printf '%s' "$text"
+    shown=""
+    wait_until --every 0.2 10 message_shown
+    printf '%s' "$shown"
 }
 # close_message: presses the message box's OK and waits until it has gone.
 close_message() {
     xdotool key Return
-    for _ in $(seq 50); do [ -z "$(messages)" ] && return 0; sleep 0.1; done
-    return 1
+    wait_until 5 no_message
 }
 geometry() { # geometry <window>: "x y w h"
     eval "$(xdotool getwindowgeometry --shell "$1")"
     echo "$X $Y $WIDTH $HEIGHT"
 }
+not() { ! "$@"; }
+# window_at <x> <y>: the launcher's window has its top left corner there.
+window_at() {
+    local x y _
+    read -r x y _ _ <<<"$(geometry "$window")"
+    [ "$x $y" = "$1 $2" ]
+}
+# started_more_than <program file> <n>: that recording program has been started more than n times.
+started_more_than() { [ "$(cat "$1.starts" 2>/dev/null | wc -l)" -gt "$2" ]; }
+# input_settles: a pause between two steps of a drag. Wine takes a press or a move into the
+# system's move loop with no sign outside it that a test could wait for, so the steps are paced.
+input_settles() { sleep 0.3; }
+# guard_passes: the launcher starts a player at most once a second; this lets that second pass.
+guard_passes() { sleep 1.1; }
 click_at() { xdotool mousemove "$1" "$2" click 1; }
 # press <x> <y> <file>: clicks there until <file> appears (twice at most, 5 s apart): Wine without
 # a window manager swallows the first click after a window it had given the X focus has gone.
@@ -62,7 +77,7 @@ press() {
     local _try
     for _try in 1 2; do
         click_at "$1" "$2"
-        for _ in $(seq 100); do [ -e "$3" ] && return 0; sleep 0.05; done
+        wait_until 5 test -e "$3" && return 0
     done
     return 1
 }
@@ -71,7 +86,8 @@ fonts_mapped() {
     grep -o "$folder/[^/]*\.ttc\$" "/proc/$launcher_pid/maps" 2>/dev/null | sed 's|.*/||' | sort -u |
         tr '\n' ' '
 }
-# window_frames <file> <count>: the md5 of the window's pixels, <count> times 0.2 s apart.
+# window_frames <file> <count>: the md5 of the window's pixels, <count> times 0.2 s apart (a
+# sampling period, so that the frames cover the title's ticks).
 window_frames() {
     local _
     read -r wx wy _ _ <<<"$(geometry "$window")"
@@ -124,26 +140,25 @@ start_launcher() {
     launcher_pid=$!
     pids+=("$launcher_pid")
     window=""
-    for _ in $(seq 400); do
-        window=$(xdotool search --all --pid "$launcher_pid" --name "Corvale DivX Launcher" 2>/dev/null | tail -n 1)
-        [ -n "$window" ] && break
-        sleep 0.05
-    done
+    wait_until 20 launcher_window
     # The settings are read once the window is made: it is then named after the movie (every
     # settings file here has a title). Only then can the pixels be its own, not those of the
     # launcher before it, whose window may still be on the screen for a moment.
-    for _ in $(seq 200); do
-        [ "$(xdotool getwindowname "$window" 2>/dev/null)" != "Corvale DivX Launcher" ] && break
-        sleep 0.05
-    done
-    # The window's first paint: the cover's red in its square.
-    for _ in $(seq 100); do
-        screenshot "$work/start.png"
-        read -r wx wy _ _ <<<"$(geometry "$window")"
-        near "$(pixel "$work/start.png" $((wx + 100)) $((wy + 150)))" "220,40,40" 40 && break
-        sleep 0.1
-    done
+    wait_until 10 named_after_movie
+    wait_until --every 0.1 20 cover_painted
 }
+launcher_window() {
+    window=$(xdotool search --all --pid "$launcher_pid" --name "Corvale DivX Launcher" 2>/dev/null | tail -n 1)
+    [ -n "$window" ]
+}
+named_after_movie() { [ "$(xdotool getwindowname "$window" 2>/dev/null)" != "Corvale DivX Launcher" ]; }
+# cover_painted: the window's first paint is on the screen (the cover's red in its square).
+cover_painted() {
+    screenshot "$work/start.png"
+    read -r wx wy _ _ <<<"$(geometry "$window")"
+    near "$(pixel "$work/start.png" $((wx + 100)) $((wy + 150)))" "220,40,40" 40
+}
+window_gone() { ! xdotool getwindowname "$window" >/dev/null 2>&1; }
 # stop_launcher: the close button; a second click where Wine swallowed the first one (see
 # open_editor).
 stop_launcher() {
@@ -154,7 +169,7 @@ stop_launcher() {
         [ "$status" != timeout ] && break
     done
     # Its window has left the screen before the next launcher is looked at.
-    for _ in $(seq 100); do xdotool getwindowname "$window" >/dev/null 2>&1 || break; sleep 0.05; done
+    wait_until 5 window_gone
 }
 
 # --- The window: its shape, its pictures, its title -------------------------------------------
@@ -192,7 +207,7 @@ for i in $(seq 12); do
         fi
         last=$sum previous=$i
     fi
-    sleep 0.25
+    sleep 0.25 # the sampling period: four frames a tick
 done
 elapsed_ms=$((($(date +%s%N) - started) / 1000000))
 echo "marquee: $frames ticks in $elapsed_ms ms, $shifted of them 40 pixels to the left"
@@ -202,27 +217,23 @@ check "each tick but a wrap moves the title 40 pixels to the left" test "$shifte
 
 # Dragging the skin moves the window with the mouse; a quick click moves nothing.
 xdotool mousemove $((wx + 250)) $((wy + 20)) mousedown 1
-sleep 0.3
+input_settles
 xdotool mousemove $((wx + 270)) $((wy + 40))
-sleep 0.2
+wait_until 5 window_at $((wx + 20)) $((wy + 20))
 xdotool mousemove $((wx + 300)) $((wy + 70))
-sleep 0.3
+wait_until 5 window_at $((wx + 50)) $((wy + 50))
 xdotool mouseup 1
-sleep 0.3
-read -r nx ny _ _ <<<"$(geometry "$window")"
-check "dragging the skin moves the window by the mouse's way" test "$nx $ny" = "$((wx + 50)) $((wy + 50))"
-wx=$nx wy=$ny
+check "dragging the skin moves the window by the mouse's way" \
+    not_within 0.5 not window_at $((wx + 50)) $((wy + 50))
+wx=$((wx + 50)) wy=$((wy + 50))
 click_at $((wx + 250)) $((wy + 20))
-sleep 0.3
+input_settles
 xdotool mousemove $((wx + 400)) $((wy + 300))
-sleep 0.5
-read -r nx ny _ _ <<<"$(geometry "$window")"
-check "a click that ends before a move leaves the window where it is" test "$nx $ny" = "$wx $wy"
+check "a click that ends before a move leaves the window where it is" \
+    not_within 0.5 not window_at "$wx" "$wy"
 xdotool mousemove $((wx + 100)) $((wy + 150)) mousedown 1 mousemove $((wx + 150)) $((wy + 200))
-sleep 0.3
+check "dragging on the cover does not move the window" not_within 0.3 not window_at "$wx" "$wy"
 xdotool mouseup 1
-read -r nx ny _ _ <<<"$(geometry "$window")"
-check "dragging on the cover does not move the window" test "$nx $ny" = "$wx $wy"
 
 # --- Each button starts its program ---------------------------------------------------------
 record() { cat "$1.out" 2>/dev/null; }
@@ -248,11 +259,11 @@ check "the system pack's setup starts with no parameters" \
 
 # A double click starts one player, not two.
 rm -f "$folder/gdivx.exe.starts" "$folder/gdivx.exe.out"
-sleep 1.1
+guard_passes
 xdotool mousemove $((wx + 367 + 87)) $((wy + 116 + 12)) click --repeat 2 --delay 80 1
 wait_for "$folder/gdivx.exe.out"
-sleep 1.5
-check "a double click on a button starts its player once" test "$(wc -l <"$folder/gdivx.exe.starts")" = 1
+check "a double click on a button starts its player once" \
+    not_within 1.5 started_more_than "$folder/gdivx.exe" 1
 check "nothing went wrong on the way (no message box)" test -z "$(messages)"
 
 # The ▶ of the bottom bar plays with the first enabled player, as that player's button does, and
@@ -267,21 +278,18 @@ press "$play_x" "$play_y" "$folder/powerdvd.exe.out"
 check "the ▶ starts the first enabled player, PowerDVD, with the list file" \
     bash -c "[[ '$(head -n 1 "$folder/powerdvd.exe.out" 2>/dev/null)' == *'\\Temp\\Divx.m3u' ]]"
 click_at $((wx + 367 + 87)) $((wy + 68 + 12))
-sleep 1.5
 check "PowerDVD's button right after the ▶ starts nothing more" \
-    test "$(wc -l <"$folder/powerdvd.exe.starts")" = 1
+    not_within 1.5 started_more_than "$folder/powerdvd.exe" 1
 xdotool mousemove "$play_x" "$play_y" mousedown 1
-sleep 0.3
+input_settles
 xdotool mousemove $((play_x + 20)) $((play_y - 20))
-sleep 0.2
+input_settles
 xdotool mousemove $((play_x + 50)) $((play_y - 50))
-sleep 0.3
+wait_until 5 window_at $((wx + 50)) $((wy - 50))
 xdotool mouseup 1
-sleep 0.5
-read -r nx ny _ _ <<<"$(geometry "$window")"
 check "a press on the ▶ that moves drags the window by the mouse's way" \
-    test "$nx $ny" = "$((wx + 50)) $((wy - 50))"
-check "... and starts no player" test "$(wc -l <"$folder/powerdvd.exe.starts")" = 1
+    not_within 0.5 not window_at $((wx + 50)) $((wy - 50))
+check "... and starts no player" not_within 0.5 started_more_than "$folder/powerdvd.exe" 1
 check "the ▶ shows no message on the way" test -z "$(messages)"
 stop_launcher
 check "the close button ends the program" test "$status" = 0
@@ -336,7 +344,7 @@ press $((wx + 367 + 87)) $((wy + 116 + 12)) "$work/apps/default.exe.out"
 check "an empty player path opens the movie with the program its type is associated with" \
     test "$(head -n 1 "$work/apps/default.exe.out" 2>/dev/null)" = "\"$folder_win\\My Movie.avi\""
 rm -f "$work/apps/default.exe.out"
-sleep 1.1
+guard_passes
 press $((wx + 367 + 87)) $((wy + 164 + 12)) "$work/apps/default.exe.out"
 check "a Linux player path opens the movie with the program its type is associated with" \
     test "$(head -n 1 "$work/apps/default.exe.out" 2>/dev/null)" = "\"$folder_win\\My Movie.avi\""
@@ -357,15 +365,17 @@ open_editor() {
             read -r wx wy _ _ <<<"$(geometry "$window")"
             click_at $((wx + 367 + 87)) $((wy + 354 + 12))
         fi
-        for _ in $(seq 25); do controls >"$work/controls" && [ -s "$work/controls" ] && break 2; sleep 0.2; done
+        wait_until --every 0.2 5 editor_listed && break
     done
     # Keys go to the editor once it has the focus, which starts in the cover's box.
-    for _ in $(seq 50); do [[ "$(focused TForm2)" == "Edit|"*cover.jpg ]] && return 0; sleep 0.2; done
-    return 1
+    wait_until --every 0.2 10 focus_in_cover_box
 }
+editor_listed() { controls >"$work/controls" && [ -s "$work/controls" ]; }
+focus_in_cover_box() { [[ "$(focused TForm2)" == "Edit|"*cover.jpg ]]; }
 editor_open() { controls >/dev/null; }
+# editor_closes: the editor has gone (up to 5 s).
+editor_closes() { wait_until 5 not editor_open; }
 movie_box_holds() { controls >"$work/controls" && [ "$(field 19)" = "$1" ]; }
-not() { ! "$@"; }
 # focus_on <class|text>: presses Tab until that control of the editor has the focus.
 focus_on() {
     for _ in $(seq 20); do
@@ -395,31 +405,29 @@ screenshot "$artefacts/wine-editor.png"
 # folder; the name confirmed goes into the box as it will be stored (relative to the medium),
 # whether or not it exists.
 xdotool key Tab space
-dialog=""
-for _ in $(seq 50); do dialog=$(messages | head -n 1); [ -n "$dialog" ] && break; sleep 0.2; done
+dialog=$(wait_for_message)
 check "the cover's browse button opens the file dialog titled for the cover" \
     bash -c '[[ "$1" == "選擇封套圖片|"* ]]' _ "$dialog"
 xdotool type --delay 40 "other.jpg"
 xdotool key Return
-for _ in $(seq 50); do [ -z "$(messages)" ] && break; sleep 0.2; done
+wait_until 10 no_message
 controls >"$work/controls"
 check "the file picked goes into the cover's box relative to the medium" test "$(field 2)" = "other.jpg"
 
 # A player typed by its bare name is a command: it is kept as typed, and the editor says where
 # this computer finds it.
 focus_on "Edit|powerdvd.exe" && xdotool key Tab space
-dialog=""
-for _ in $(seq 50); do dialog=$(messages | head -n 1); [ -n "$dialog" ] && break; sleep 0.2; done
+dialog=$(wait_for_message)
 check "PowerDVD's browse button opens the file dialog titled for it" \
     bash -c '[[ "$1" == "選擇 Cyberlink Power DVD Player 程式|"* ]]' _ "$dialog"
 xdotool type --delay 40 "notepad"
 xdotool key Return
 note=""
-for _ in $(seq 50); do
+note_shown() {
     note=$(messages)
-    [[ "$note" == "Launcher|"* ]] && break
-    sleep 0.2
-done
+    [[ "$note" == "Launcher|"* ]]
+}
+wait_until --every 0.2 10 note_shown
 echo "message: $note"
 check "a player picked by its bare name gets the note that it is a command found on this computer" \
     bash -c '[[ "$1" == "Launcher|「notepad」是一個指令："*"這台電腦上找到的是："*[Nn]otepad.exe* ]]' _ "$note"
@@ -432,12 +440,10 @@ focus_on "Edit|Wine 測試片名"
 xdotool key End shift+Home
 xdotool type --delay 40 "Discarded"
 xdotool key Escape Return
-sleep 0.5
-check "Escape and Enter in a box leave the editor open" editor_open
+check "Escape and Enter in a box leave the editor open" not_within 0.5 not editor_open
 # From the title's box to the discard button: the three check boxes, the save button, discard.
 xdotool key Tab Tab Tab Tab Tab space
-sleep 0.5
-check "the discard button closes the editor" not editor_open
+check "the discard button closes the editor" editor_closes
 check "discarding leaves the file as it was" cmp -s "$work/before.ini" "$folder/Launcher.ini"
 check "discarding leaves the launcher's title" \
     test "$(xdotool getwindowname "$window")" = "Wine 測試片名 - Corvale DivX Launcher"
@@ -448,7 +454,7 @@ xdotool key Tab Tab
 xdotool key End shift+Home
 xdotool type --delay 40 "Saved title"
 xdotool key Tab Tab Tab space Tab Return
-for _ in $(seq 50); do editor_open || break; sleep 0.1; done
+editor_closes
 expected=$'[Frame]\r\nFrameName=Saved title\r\nMoviePath=My Movie.avi\r\nCoverPic=cover.jpg\r\n[Player]\r\nPowerDVD=1\r\nPowerDVD_Path=powerdvd.exe\r\nGDivX=1\r\nGDivX_Path=gdivx.exe\r\nWMP=0\r\nWMP_Path=wmp.exe\r\n'
 cp "$folder/Launcher.ini" "$artefacts/wine-saved.ini"
 check "saving writes the nine keys byte for byte" cmp -s <(printf '%s' "$expected") "$folder/Launcher.ini"
@@ -476,7 +482,7 @@ close_message
 check "the refused save leaves the file as it was" cmp -s "$work/before.ini" "$folder/Launcher.ini"
 check "the editor stays open after a refused save" editor_open
 focus_on "Button|放棄" && xdotool key space
-for _ in $(seq 50); do editor_open || break; sleep 0.1; done
+editor_closes
 chmod 644 "$folder/Launcher.ini"
 
 # Settings that will not work on a viewer's computer: the save asks first, with the two answers
@@ -510,7 +516,7 @@ check "its two answers are 儲存 and 返回" test "$(cat "$work/answers")" = "�
 # back <key> <what>: answers the question with that key; the file and the editor stay.
 back() {
     xdotool key "$1"
-    for _ in $(seq 50); do [ -z "$(messages)" ] && break; sleep 0.1; done
+    wait_until 5 no_message
     check "$2 goes back: no question left" test -z "$(messages)"
     check "$2 goes back: the file is as it was" cmp -s "$work/before.ini" "$folder/Launcher.ini"
     check "$2 goes back: the editor stays open with the movie as typed" movie_box_holds Missing.avi
@@ -522,7 +528,7 @@ focus_on "Button|儲存" && ask
 back Return "Enter, on the default answer,"
 focus_on "Button|儲存" && ask
 xdotool key Tab space
-for _ in $(seq 50); do editor_open || break; sleep 0.1; done
+editor_closes
 check "儲存 saves all the same and closes the editor" not editor_open
 check "... byte for byte, with the movie as typed" cmp -s \
     <(sed 's/^MoviePath=.*/MoviePath=Missing.avi\r/' "$work/before.ini") "$folder/Launcher.ini"
@@ -541,7 +547,7 @@ check "a code page 950 settings file gives the Chinese title" \
     test "$(xdotool getwindowname "$window")" = "Wine 測試片名 - Corvale DivX Launcher"
 open_editor
 focus_on "Button|儲存" && xdotool key Return
-for _ in $(seq 50); do editor_open || break; sleep 0.1; done
+editor_closes
 check "the save closes the editor" not editor_open
 check "saving a code page 950 file unchanged keeps its bytes" cmp -s "$work/big5.ini" "$folder/Launcher.ini"
 stop_launcher
@@ -552,11 +558,13 @@ convert -size 301x160 xc:'rgb(220,40,40)' -size 301x159 xc:'rgb(40,40,220)' -app
 head -c $(($(stat -c %s "$work/whole.jpg") * 2 / 5)) "$work/whole.jpg" >"$folder/cover.jpg"
 printf '%s' "$ini" >"$folder/Launcher.ini"
 start_launcher
-sleep 1
-screenshot "$work/cut.png"
+top_shown() {
+    screenshot "$work/cut.png"
+    read -r wx wy _ _ <<<"$(geometry "$window")"
+    near "$(pixel "$work/cut.png" $((wx + 100)) $((wy + 70)))" "220,40,40" 40
+}
+check "a cover cut short shows its top" wait_until 5 top_shown
 cp "$work/cut.png" "$artefacts/wine-cut-cover.png"
-read -r wx wy _ _ <<<"$(geometry "$window")"
-check "a cover cut short shows its top" near "$(pixel "$work/cut.png" $((wx + 100)) $((wy + 70)))" "220,40,40" 40
 check "a cover cut short shows nothing of what is cut off" \
     not near "$(pixel "$work/cut.png" $((wx + 100)) $((wy + 340)))" "40,40,220" 60
 check "a cover cut short is shown without a message" test -z "$(messages)"
@@ -577,7 +585,7 @@ window_frames "$work/full.frames" 15
 cp "$work/start.png" "$artefacts/wine-font-full.png"
 open_editor
 focus_on "Button|儲存" && xdotool key Return
-for _ in $(seq 50); do editor_open || break; sleep 0.1; done
+editor_closes
 check "the editor's save writes the subset for the title" test -s "$subset"
 stop_launcher
 
@@ -598,7 +606,7 @@ focus_on "Edit|Wine 測試片名"
 xdotool key End shift+Home
 xdotool type --delay 60 "龍門客棧"
 focus_on "Button|儲存" && xdotool key Return
-for _ in $(seq 50); do editor_open || break; sleep 0.1; done
+editor_closes
 check "the new title is saved" \
     test "$(xdotool getwindowname "$window")" = "龍門客棧 - Corvale DivX Launcher"
 check "the save rewrites the subset for the new title" not cmp -s "$work/old-subset.ttc" "$subset"

@@ -41,21 +41,17 @@ title=$(tr -d '\r' <"$medium/Launcher.ini" | sed -n 's/^FrameName=//p' | head -n
 pid=$!
 pids+=("$pid")
 window=""
-for _ in $(seq 400); do
+launcher_window() {
     window=$(xdotool search --all --pid "$pid" --name "Corvale DivX Launcher" 2>/dev/null | tail -n 1)
-    [ -n "$window" ] && break
-    sleep 0.05
-done
-check "the medium's Launcher.exe opens its window" test -n "$window"
+    [ -n "$window" ]
+}
+check "the medium's Launcher.exe opens its window" wait_until 20 launcher_window
 # The window is named after the movie once the settings are read, right after it is made.
-for _ in $(seq 100); do
-    [ "$(xdotool getwindowname "$window" 2>/dev/null)" != "Corvale DivX Launcher" ] && break
-    sleep 0.05
-done
+named() { [ "$(xdotool getwindowname "$window" 2>/dev/null)" = "$1" ]; }
 check "it reads the medium's Launcher.ini (the example's title)" \
-    test "$(xdotool getwindowname "$window" 2>/dev/null)" = "$title - Corvale DivX Launcher"
-sleep 1
-check "it shows no message" test -z "$("$wine_loader" "$helpers/window_text.exe" messages 2>/dev/null)"
+    wait_until 5 named "$title - Corvale DivX Launcher"
+message_shown() { [ -n "$("$wine_loader" "$helpers/window_text.exe" messages 2>/dev/null)" ]; }
+check "it shows no message" not_within 1 message_shown
 eval "$(xdotool getwindowgeometry --shell "$window")"
 xdotool mousemove $((X + 560)) $((Y + 24)) click 1
 wait_for_exit "$pid"
