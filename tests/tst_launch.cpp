@@ -596,9 +596,13 @@ private slots:
         QFETCH(int, signal);
         QFETCH(bool, blocked);
         // The shell reports its own state as it got it: a shell leaves the signals it was given
-        // as they are.
-        makeExecutable(player(), "#!/bin/sh\ngrep '^Sig\\(Ign\\|Blk\\):' /proc/$$/status > "
-                                 "\"$1.tmp\" && mv \"$1.tmp\" \"$1\"\n");
+        // as they are. It reads its status with builtins only: a shell blocks every signal for
+        // a moment around each child it starts and waits for, which a child reading the
+        // shell's status could see.
+        makeExecutable(player(),
+                       "#!/bin/sh\nwhile IFS= read -r line; do case $line in SigBlk:* | SigIgn:*) "
+                       "printf '%s\\n' \"$line\" ;; esac; done </proc/$$/status >\"$1.tmp\" && "
+                       "mv \"$1.tmp\" \"$1\"\n");
         const QString out = folder->filePath("signals.txt");
 
         struct sigaction before;
