@@ -224,6 +224,8 @@ prepare() {
         # A folder that may not run programs gets no copy.
         runs_programs "$base" || return 1
         staging=$(mktemp -d "$base/.new.XXXXXX") || return 1
+        # A start stopped while it copies (the session ends, Ctrl-C) leaves no half copy behind.
+        trap 'rm -rf "$staging"; exit 130' HUP INT TERM
         progress_start "$staging"
         for name in $copied; do
             cp -R "$medium/$name" "$staging/" || { progress_end; rm -rf "$staging"; return 1; }
@@ -233,6 +235,7 @@ prepare() {
             { mv -T "$staging" "$target" 2>/dev/null || [ -f "$target/.complete" ]; }
         status=$?
         rm -rf "$staging"
+        trap - HUP INT TERM
         [ $status -eq 0 ] || return 1
     fi
     # Copies of other media not started for a month, and folders of starts that were cut short.

@@ -248,6 +248,26 @@ play_from "$work/stick"
 check "a later start copies nothing and shows no window ($(windows))" test -z "$(windows)"
 key=$(basename "$(find "$work/cache/movie-launcher" -mindepth 1 -maxdepth 1 -type d)")
 
+# A first start stopped while it copies (the viewer's session ends) leaves no half copy: the
+# copy is held up by a cp that copies and then waits, so the stop lands in the middle of it.
+lay_out "$work/stick3"
+chmod -x "$work/stick3/Launcher"
+mkdir -p "$work/slow-cp"
+printf '#!/bin/sh\n/bin/cp "$@" && touch "%s" && exec sleep 30\n' "$work/copying" >"$work/slow-cp/cp"
+chmod +x "$work/slow-cp/cp"
+(cd "$work/elsewhere" && XDG_CACHE_HOME=$work/cache3 PATH=$work/slow-cp:$PATH \
+    exec setsid sh "$work/stick3/autorun.sh" >"$work/autorun.log" 2>&1) &
+stopped=$!
+pids+=("$stopped")
+wait_until 30 test -e "$work/copying"
+check "a first start stopped while it copies has begun its copy" \
+    test -n "$(find "$work/cache3/movie-launcher" -name '.new.*')"
+kill -TERM -- "-$stopped"
+wait "$stopped"
+no_half_copy() { test -z "$(find "$work/cache3" -name '.new.*')"; }
+check "... and leaves no half copy behind" wait_until 10 no_half_copy
+check "... nor a copy taken for whole" test -z "$(find "$work/cache3" -name .complete)"
+
 # A program planted where the copy would go, by another user or in a folder others may write to,
 # is never run: the cache folder is taken from the shared temporary folder here (the user's own
 # cache cannot be made, and there is no runtime folder).
