@@ -28,6 +28,8 @@
 //
 //   bench_medium --cold [medium folder (default: medium beside this program)] [runs]
 
+#include "../common/PageCache.h"
+
 #include <xcb/xcb.h>
 
 #include <linux/fs.h>
@@ -67,41 +69,8 @@ std::vector<fs::path> filesOf(const fs::path& folder)
     return files;
 }
 
-// Drops the file's pages from the page cache (they are clean: nothing writes the medium).
-void evict(const fs::path& file)
-{
-    const int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return;
-    posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
-    close(fd);
-}
-
-// The bytes of the file that are in the page cache.
-long long residentBytes(const fs::path& file)
-{
-    const int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return 0;
-    struct stat status
-    {
-    };
-    long long bytes = 0;
-    if (fstat(fd, &status) == 0 && status.st_size > 0) {
-        void* map = mmap(nullptr, status.st_size, PROT_READ, MAP_SHARED, fd, 0);
-        if (map != MAP_FAILED) {
-            const long page = sysconf(_SC_PAGESIZE);
-            std::vector<unsigned char> resident((status.st_size + page - 1) / page);
-            if (mincore(map, status.st_size, resident.data()) == 0)
-                bytes = std::count_if(resident.begin(), resident.end(),
-                                      [](unsigned char r) { return r & 1; }) *
-                        page;
-            munmap(map, status.st_size);
-        }
-    }
-    close(fd);
-    return bytes;
-}
+using pagecache::evict;
+using pagecache::residentBytes;
 
 // The resident bytes of the process's mappings, by mapped file.
 std::map<std::string, long long> residentMappings(pid_t pid)
@@ -147,6 +116,13 @@ pid_t ownerOf(xcb_connection_t* connection, xcb_window_t window)
     return pid;
 }
 
+bool isLauncher(pid_t pid)
+{
+    std::error_code error;
+    const fs::path program = fs::read_symlink("/proc/" + std::to_string(pid) + "/exe", error);
+    return pid > 0 && !error && program.filename() == "Launcher";
+}
+
 struct Run
 {
     double mapMilliseconds = -1;
@@ -178,16 +154,20 @@ Run startOnce(xcb_connection_t* connection, xcb_window_t root, const fs::path& m
         execlp("sh", "sh", script.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
-    xcb_window_t window = XCB_NONE;
+    // The launcher's window: on the copy route autorun.sh shows its progress window first.
+    pid_t launcher = -1;
     while (xcb_generic_event_t* event = xcb_wait_for_event(connection)) {
-        if ((event->response_type & 0x7F) == XCB_MAP_NOTIFY)
-            window = reinterpret_cast<xcb_map_notify_event_t*>(event)->window;
+        if ((event->response_type & 0x7F) == XCB_MAP_NOTIFY) {
+            const pid_t owner =
+                ownerOf(connection, reinterpret_cast<xcb_map_notify_event_t*>(event)->window);
+            if (isLauncher(owner))
+                launcher = owner;
+        }
         free(event);
-        if (window != XCB_NONE)
+        if (launcher > 0)
             break;
     }
     run.mapMilliseconds = std::chrono::duration<double, std::milli>(Clock::now() - begin).count();
-    const pid_t launcher = ownerOf(connection, window);
     const std::map<std::string, long long> mapped =
         launcher > 0 ? residentMappings(launcher) : std::map<std::string, long long>{};
     // A copy in the cache maps the copied files; what it reads of the medium is the rest.

@@ -22,6 +22,8 @@
 // 3.6 MB/s and seeks in about 0.1 s.
 //
 //   bench_wine --reads <medium folder> [--image <the image it is mounted from>] [--rounds N]
+#include "../common/PageCache.h"
+
 #include <xcb/xcb.h>
 
 #include <algorithm>
@@ -155,55 +157,9 @@ Quartiles quartiles(std::vector<double> values)
 
 namespace fs = std::filesystem;
 
-// Drops a file's pages from the page cache (they are clean: nothing writes the medium).
-void evict(const fs::path& file)
-{
-    const int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return;
-    posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
-    close(fd);
-}
-
-// The runs of a file's pages that are in the page cache, as byte ranges.
-std::vector<std::pair<long long, long long>> residentRuns(const fs::path& file)
-{
-    std::vector<std::pair<long long, long long>> runs;
-    const int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return runs;
-    struct stat status
-    {
-    };
-    if (fstat(fd, &status) == 0 && status.st_size > 0) {
-        void* map = mmap(nullptr, status.st_size, PROT_READ, MAP_SHARED, fd, 0);
-        if (map != MAP_FAILED) {
-            const long page = sysconf(_SC_PAGESIZE);
-            std::vector<unsigned char> resident((status.st_size + page - 1) / page);
-            if (mincore(map, status.st_size, resident.data()) == 0)
-                for (std::size_t i = 0; i < resident.size(); ++i) {
-                    if (!(resident[i] & 1))
-                        continue;
-                    const long long at = static_cast<long long>(i) * page;
-                    if (!runs.empty() && runs.back().second == at)
-                        runs.back().second += page;
-                    else
-                        runs.emplace_back(at, at + page);
-                }
-            munmap(map, status.st_size);
-        }
-    }
-    close(fd);
-    return runs;
-}
-
-long long bytesOf(const std::vector<std::pair<long long, long long>>& runs)
-{
-    long long bytes = 0;
-    for (const auto& run : runs)
-        bytes += run.second - run.first;
-    return bytes;
-}
+using pagecache::bytesOf;
+using pagecache::evict;
+using pagecache::residentRuns;
 
 // Starts Launcher.exe from the medium with every cache of it dropped and waits for its first map;
 // prints what was read by then. Returns the bytes read from the image (or from the medium).
