@@ -14,7 +14,9 @@ if [ ! -x "$wine" ]; then
     exit 77
 fi
 work=$(mktemp -d)
-export WINEPREFIX=$work/prefix WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+# Wine's server keeps its socket in a folder of TMPDIR, which it leaves behind: here it is ours.
+mkdir "$work/tmp"
+export TMPDIR=$work/tmp WINEPREFIX=$work/prefix WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 export LANG=zh_TW.UTF-8 LC_ALL=zh_TW.UTF-8
 unset DISPLAY WAYLAND_DISPLAY
 cleanup() {

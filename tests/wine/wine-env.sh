@@ -11,13 +11,14 @@ wine_server=/usr/lib/wine/wineserver64
 # wine_environment <prefix> <home>: exports what every Wine process of a test runs with: its
 # prefix, 64-bit only, no debug chatter, no installers for .NET and the HTML engine (which a
 # fresh prefix would otherwise offer to download), no menu entries written into a home folder,
-# and a home folder of the test's own.
+# and a home folder of the test's own, which also holds the temporary folder where Wine's server
+# keeps its socket (it would otherwise leave a folder in /tmp behind for every prefix).
 wine_environment() {
-    export WINEPREFIX=$1 HOME=$2
+    export WINEPREFIX=$1 HOME=$2 TMPDIR=$2/tmp
     export WINEARCH=win64 WINEDEBUG=-all
     export WINEDLLOVERRIDES="mscoree=;mshtml=;winemenubuilder.exe=d"
     export XDG_CONFIG_HOME=$2/.config XDG_DATA_HOME=$2/.local/share XDG_CACHE_HOME=$2/.cache
-    mkdir -p "$2"
+    mkdir -p "$TMPDIR"
 }
 
 # wine_font_file: the WenQuanYi Micro Hei file of this system.
@@ -85,15 +86,17 @@ wine_hide_system_window_font() {
 # wine_copy_prefix <template> <prefix>: a prefix of its own for one test, copied from a prefix
 # that wine_make_prefix made. The large program files, which Wine only reads, are hard links
 # where the file system allows it; everything Wine may write (registry, ini files) is a real
-# copy, so no test changes the template or another test's prefix.
+# copy, so no test changes the template or another test's prefix. The name of the template's
+# server folder is left out: the copy's server makes its own, in the test's temporary folder.
 wine_copy_prefix() {
     if ! cp -a -l "$1" "$2" 2>/dev/null; then
         rm -rf "$2"
         cp -a "$1" "$2"
-        return
+    else
+        find "$2" -type f ! -iregex '.*\.\(dll\|exe\|drv\|sys\|ocx\|acm\|cpl\|ax\|tlb\|nls\|ttf\|ttc\|fon\|ds\|msstyles\)' \
+            -exec sh -c 'for f; do cp -p "$f" "$f.copy" && mv "$f.copy" "$f"; done' sh {} +
     fi
-    find "$2" -type f ! -iregex '.*\.\(dll\|exe\|drv\|sys\|ocx\|acm\|cpl\|ax\|tlb\|nls\|ttf\|ttc\|fon\|ds\|msstyles\)' \
-        -exec sh -c 'for f; do cp -p "$f" "$f.copy" && mv "$f.copy" "$f"; done' sh {} +
+    rm -f "$2/wineserver"
 }
 
 # wine_end: ends every Wine process of $WINEPREFIX and waits for its server.
