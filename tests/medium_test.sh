@@ -220,8 +220,9 @@ start_reads_only_listed_files() {
     files_read_before_map "$work/disc" > "$work/read" || return 1
     [ -s "$work/read" ] || return 1
     local missing
+    # The sanitizers' runtimes are on the medium of a sanitizer build only.
     missing=$(grep -v '^[[:space:]]*\(#\|$\)' "$start_order" | sed 's/[[:space:]]*#.*//' |
-        grep -vxF -f - "$work/read")
+        grep -vxF -f - "$work/read" | grep -v '^lib/lib\(asan\|ubsan\)\.so')
     [ -z "$missing" ] || { echo "read before the map, missing from medium-start-order.txt: $missing"; return 1; }
 }
 check "a start reads no file of the medium that medium-start-order.txt lacks" start_reads_only_listed_files
