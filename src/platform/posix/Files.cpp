@@ -153,6 +153,48 @@ private:
     int fd;
 };
 
+// Reads the open regular file `fd` whole into `bytes`, in a buffer sized once from the file's
+// size and read to that bound: a buffer grown while reading would double (a 60 MB cover would
+// take 120 MB). A file that grows while it is read (another program writing it) is read again
+// from its start at its new size, a few times; one that keeps growing is Unreadable. Returns
+// Read, TooLarge (more than `limit` bytes) or Unreadable; `bytes` are empty unless Read.
+ReadOutcome readWhole(int fd, std::uint64_t limit, std::string& bytes)
+{
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        std::string().swap(bytes); // the last attempt's buffer goes before the next is made
+        struct stat info;
+        if (::fstat(fd, &info) != 0)
+            return ReadOutcome::Unreadable;
+        if (std::uint64_t(info.st_size) > limit)
+            return ReadOutcome::TooLarge;
+        bytes.resize(std::size_t(info.st_size));
+        std::size_t done = 0;
+        for (;;) {
+            // Once the buffer is full, one byte more tells whether the file ends there.
+            char more;
+            const bool full = done == bytes.size();
+            const ssize_t got =
+                full ? ::pread(fd, &more, 1, off_t(done))
+                     : ::pread(fd, bytes.data() + done, bytes.size() - done, off_t(done));
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got < 0) {
+                std::string().swap(bytes);
+                return ReadOutcome::Unreadable;
+            }
+            if (got == 0) {
+                bytes.resize(done); // a file cut short while read; the capacity stays
+                return ReadOutcome::Read;
+            }
+            if (full)
+                break;
+            done += std::size_t(got);
+        }
+    }
+    std::string().swap(bytes);
+    return ReadOutcome::Unreadable;
+}
+
 } // namespace
 
 FileContent readFileGiven(TextView path, std::uint64_t limit)
@@ -177,41 +219,8 @@ FileContent readFileGiven(TextView path, std::uint64_t limit)
         content.outcome = S_ISDIR(info.st_mode) ? ReadOutcome::Folder : ReadOutcome::NotAFile;
         return content;
     }
-    if (std::uint64_t(info.st_size) > limit) {
-        ::close(fd);
-        content.outcome = ReadOutcome::TooLarge;
-        return content;
-    }
-    // The size is a hint: a file that grows while it is read is still cut at the limit.
-    content.bytes.resize(std::size_t(info.st_size));
-    std::size_t done = 0;
-    for (;;) {
-        if (done == content.bytes.size()) {
-            if (done > limit)
-                break;
-            content.bytes.resize(done + 4096);
-        }
-        const ssize_t got = ::read(fd, content.bytes.data() + done, content.bytes.size() - done);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0) {
-            ::close(fd);
-            content.bytes.clear();
-            content.outcome = ReadOutcome::Unreadable;
-            return content;
-        }
-        if (got == 0)
-            break;
-        done += std::size_t(got);
-    }
+    content.outcome = readWhole(fd, limit, content.bytes);
     ::close(fd);
-    content.bytes.resize(done);
-    if (done > limit) {
-        content.bytes.clear();
-        content.outcome = ReadOutcome::TooLarge;
-        return content;
-    }
-    content.outcome = ReadOutcome::Read;
     return content;
 }
 

@@ -213,6 +213,54 @@ std::wstring lockNameFor(const std::wstring& path)
 
 } // namespace
 
+namespace {
+
+// Reads the open disk file whole into `bytes`, in a buffer sized once from the file's size and
+// read to that bound: a buffer grown while reading would double (a 60 MB cover would take
+// 120 MB). A file that grows while it is read (another program writing it) is read again from its
+// start at its new size, a few times; one that keeps growing is Unreadable. Returns Read,
+// TooLarge (more than `limit` bytes) or Unreadable; `bytes` are empty unless Read.
+ReadOutcome readWhole(HANDLE file, std::uint64_t limit, std::string& bytes)
+{
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        std::string().swap(bytes); // the last attempt's buffer goes before the next is made
+        LARGE_INTEGER size;
+        if (!::GetFileSizeEx(file, &size))
+            return ReadOutcome::Unreadable;
+        if (std::uint64_t(size.QuadPart) > limit)
+            return ReadOutcome::TooLarge;
+        bytes.resize(std::size_t(size.QuadPart));
+        std::size_t done = 0;
+        for (;;) {
+            // Once the buffer is full, one byte more tells whether the file ends there.
+            char more;
+            const bool full = done == bytes.size();
+            OVERLAPPED at{};
+            at.Offset = DWORD(std::uint64_t(done));
+            at.OffsetHigh = DWORD(std::uint64_t(done) >> 32);
+            const DWORD want =
+                full ? 1 : DWORD(std::min<std::size_t>(bytes.size() - done, 1u << 20));
+            DWORD got = 0;
+            if (!::ReadFile(file, full ? &more : bytes.data() + done, want, &got, &at) &&
+                ::GetLastError() != ERROR_HANDLE_EOF) {
+                std::string().swap(bytes);
+                return ReadOutcome::Unreadable;
+            }
+            if (got == 0) {
+                bytes.resize(done); // a file cut short while read; the capacity stays
+                return ReadOutcome::Read;
+            }
+            if (full)
+                break;
+            done += got;
+        }
+    }
+    std::string().swap(bytes);
+    return ReadOutcome::Unreadable;
+}
+
+} // namespace
+
 FileContent readFileGiven(TextView path, std::uint64_t limit)
 {
     FileContent content;
@@ -238,42 +286,7 @@ FileContent readFileGiven(TextView path, std::uint64_t limit)
         content.outcome = ReadOutcome::NotAFile;
         return content;
     }
-    LARGE_INTEGER size;
-    if (!::GetFileSizeEx(file.get(), &size)) {
-        content.outcome = ReadOutcome::Unreadable;
-        return content;
-    }
-    if (std::uint64_t(size.QuadPart) > limit) {
-        content.outcome = ReadOutcome::TooLarge;
-        return content;
-    }
-    // The size is a hint: a file that grows while it is read is still cut at the limit.
-    content.bytes.resize(std::size_t(size.QuadPart));
-    std::size_t done = 0;
-    for (;;) {
-        if (done == content.bytes.size()) {
-            if (done > limit)
-                break;
-            content.bytes.resize(done + 4096);
-        }
-        DWORD got = 0;
-        const DWORD want = DWORD(std::min<std::size_t>(content.bytes.size() - done, 1u << 20));
-        if (!::ReadFile(file.get(), content.bytes.data() + done, want, &got, nullptr)) {
-            content.bytes.clear();
-            content.outcome = ReadOutcome::Unreadable;
-            return content;
-        }
-        if (got == 0)
-            break;
-        done += got;
-    }
-    content.bytes.resize(done);
-    if (done > limit) {
-        content.bytes.clear();
-        content.outcome = ReadOutcome::TooLarge;
-        return content;
-    }
-    content.outcome = ReadOutcome::Read;
+    content.outcome = readWhole(file.get(), limit, content.bytes);
     return content;
 }
 
