@@ -7,6 +7,7 @@
 #include "TestSupport.h"
 
 #include <QBuffer>
+#include <QFile>
 #include <QImageWriter>
 
 #include <cstdio>
@@ -62,6 +63,56 @@ std::string bytesOf(const QByteArray& bytes)
 QImage view(const Bitmap& bitmap)
 {
     return imageOf(Bitmap(bitmap));
+}
+
+// A fixture of the fuzz corpus: the inputs that found faults, kept small.
+QByteArray corpusFile(const char* name)
+{
+    QFile file(QStringLiteral(JPEG_CORPUS "/") + QLatin1String(name));
+    if (!file.open(QIODevice::ReadOnly))
+        qFatal("no corpus file %s", name);
+    return file.readAll();
+}
+
+// A progressive JPEG of a picture with detail in it, so that its later scans change its pixels.
+QByteArray makeProgressiveJpeg(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            image.setPixel(x, y, qRgb((x * 37) & 255, (y * 53) & 255, ((x ^ y) * 11) & 255));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "JPEG");
+    writer.setProgressiveScanWrite(true);
+    if (!writer.write(image))
+        qFatal("no progressive JPEG");
+    return bytes;
+}
+
+// The stream's scans: what comes before the first scan, then each scan from its SOS marker (with
+// the tables that precede the next one) up to the next SOS or the end-of-image marker.
+struct Scans
+{
+    QByteArray head;
+    QList<QByteArray> scans;
+};
+
+Scans scansOf(const QByteArray& jpeg)
+{
+    Scans result;
+    qsizetype at = jpeg.indexOf("\xFF\xDA");
+    result.head = jpeg.left(at);
+    const qsizetype end = jpeg.lastIndexOf("\xFF\xD9");
+    while (at >= 0 && at < end) {
+        qsizetype next = jpeg.indexOf("\xFF\xDA", at + 2);
+        if (next < 0 || next > end)
+            next = end;
+        result.scans.append(jpeg.mid(at, next - at));
+        at = next;
+    }
+    return result;
 }
 
 QSize sizeOf(const JpegImage& jpeg)
@@ -128,7 +179,8 @@ private slots:
     // The details a caller gives (which file, what to do) follow the error's first line.
     void errorDetailsFollowTheCode()
     {
-        QCOMPARE(raised([&] { JpegImage jpeg("not a picture", u"The cover"); }),
+        const auto details = [](JpegProblem) { return std::u16string(u"The cover"); };
+        QCOMPARE(raised([&] { JpegImage jpeg("not a picture", details); }),
                  jpegError(JERR_NO_SOI) + "\nThe cover");
     }
 
@@ -238,6 +290,84 @@ private slots:
         QCOMPARE(raised([&] { jpeg.decodeCovering(8, 8, image); }), jpegError(JERR_NO_HUFF_TABLE));
         QCOMPARE(raised([&] { jpeg.decodeCovering(8, 8, image); }), QString());
         QCOMPARE(raised([&] { jpeg.bitmap(); }), QString());
+    }
+
+    // A file that cannot be shown is named by its real cause in the words that follow the code:
+    // too large, or a kind of JPEG this decoder does not take, not "a damaged file".
+    void refusedFilesNameTheirCause_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<int>("problem");
+        const int tooLarge = int(JpegProblem::TooLarge);
+        QTest::newRow("a header claiming 30000 x 30000 pixels")
+            << corpusFile("limits-header-30000.jpg") << int(JERR_IMAGE_TOO_BIG) << tooLarge;
+        QTest::newRow("12-bit samples") << corpusFile("limits-precision-12.jpg")
+                                        << int(JERR_BAD_PRECISION) << int(JpegProblem::Unsupported);
+        QTest::newRow("16-bit samples") << corpusFile("limits-precision-16.jpg")
+                                        << int(JERR_BAD_PRECISION) << int(JpegProblem::Unsupported);
+        // Under the pixel limit, but libjpeg would keep 150 to 400 MB of coefficients for them.
+        QTest::newRow("progressive 7000 x 7000, 4:2:0")
+            << corpusFile("limits-progressive-7000-420.jpg") << int(JERR_IMAGE_TOO_BIG) << tooLarge;
+        QTest::newRow("progressive 7000 x 7000, 4:4:4")
+            << corpusFile("limits-progressive-7000-444.jpg") << int(JERR_IMAGE_TOO_BIG) << tooLarge;
+        QTest::newRow("progressive 7000 x 7000, CMYK")
+            << corpusFile("limits-progressive-7000-cmyk.jpg") << int(JERR_IMAGE_TOO_BIG)
+            << tooLarge;
+        QTest::newRow("a cut-short file")
+            << QByteArray("\xFF\xD8") << int(JERR_NO_IMAGE) << int(JpegProblem::Damaged);
+    }
+
+    void refusedFilesNameTheirCause()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, code);
+        QFETCH(int, problem);
+        const auto details = [](JpegProblem named) {
+            return u"problem " + decimalText(int(named));
+        };
+        QCOMPARE(raised([&] { JpegImage jpeg(bytesOf(bytes), details); }),
+                 jpegError(code) + QStringLiteral("\nproblem %1").arg(problem));
+    }
+
+    // The budget counts the coefficients a multi-scan picture needs whatever the scale: a
+    // progressive 12 M-pixel photograph (36 MB of them) is decoded, and the same picture with
+    // more than the budget's rest in file bytes is refused; a baseline one needs none.
+    void progressiveBudgetCountsTheFileToo()
+    {
+        const QByteArray twelve =
+            withSize(corpusFile("limits-progressive-7000-420.jpg"), 4000, 3000);
+        JpegImage small(bytesOf(twelve));
+        Bitmap decoded;
+        QCOMPARE(raised([&] { small.decodeCovering(301, 319, decoded); }), QString());
+        QCOMPARE(view(decoded).size(), QSize(500, 375));
+
+        const QByteArray padded = twelve + QByteArray(60 << 20, 'x');
+        QCOMPARE(raised([&] { JpegImage jpeg(bytesOf(padded)); }), jpegError(JERR_IMAGE_TOO_BIG));
+        const QByteArray baseline = withSize(makeJpeg(16, 16, Qt::blue), 7000, 7000);
+        QCOMPARE(raised([&] { JpegImage jpeg(bytesOf(baseline + QByteArray(60 << 20, 'x'))); }),
+                 QString());
+    }
+
+    // Scans past the limit are skipped, and what the first ones hold is shown: a file whose
+    // first scan is repeated past the limit shows that scan alone, not the later scans.
+    void scansPastTheLimitAreSkipped()
+    {
+        const QByteArray whole = makeProgressiveJpeg(64, 64);
+        const Scans parts = scansOf(whole);
+        QVERIFY(parts.scans.size() > 2);
+        QByteArray firstOnly = parts.head + parts.scans[0] + "\xFF\xD9";
+        QByteArray repeated = parts.head;
+        for (int i = 0; i < JpegImage::maxScans + 20; ++i)
+            repeated += parts.scans[0];
+        for (qsizetype i = 1; i < parts.scans.size(); ++i)
+            repeated += parts.scans[i];
+        repeated += "\xFF\xD9";
+
+        JpegImage full(bytesOf(whole)), first(bytesOf(firstOnly)), limited(bytesOf(repeated));
+        QVERIFY(view(full.bitmap()) != view(first.bitmap()));
+        QCOMPARE(raised([&] { limited.bitmap(); }), QString());
+        QCOMPARE(view(limited.bitmap()), view(first.bitmap()));
     }
 
     void progressiveIsReported()

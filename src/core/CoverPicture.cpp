@@ -11,7 +11,10 @@ std::shared_ptr<JpegImage> readCoverPicture(TextView path)
     FileContent file = readFileGiven(path, maxCoverFileSize);
     switch (file.outcome) {
     case ReadOutcome::Read:
-        return std::make_shared<JpegImage>(std::move(file.bytes), coverDecodeDetails(path));
+        return std::make_shared<JpegImage>(std::move(file.bytes),
+                                           [where = Text(path)](JpegProblem problem) {
+                                               return coverDecodeDetails(where, problem);
+                                           });
     case ReadOutcome::Missing:
     case ReadOutcome::Folder:
         return nullptr;

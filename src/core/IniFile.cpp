@@ -333,6 +333,61 @@ std::optional<std::string> encoded(IniEncoding encoding, TextView text)
     return encodeCodePage950(text);
 }
 
+// Where Windows starts the lines of an 8-bit file without a byte-order mark, which it reads as
+// code page 950: it decodes the whole file before it splits it into lines, and a lead byte (81
+// to FE) takes the byte after it as its trail whatever that byte is. So a lead byte before a CR
+// or LF (a byte that is no Big5 text, or the last byte of a UTF-8 character at a lead byte's
+// place) swallows that line end, and the next line becomes part of its line (shown with Wine's
+// GetPrivateProfileStringW; with CR LF only the CR goes).
+std::vector<bool> windowsLineStarts(std::string_view body)
+{
+    std::vector<bool> starts(body.size() + 1, false);
+    starts[0] = true;
+    std::size_t i = 0;
+    while (i < body.size()) {
+        const auto byte = static_cast<unsigned char>(body[i]);
+        if (byte >= 0x81 && byte <= 0xFE && i + 1 < body.size()) {
+            i += 2;
+        } else if (byte == '\r' || byte == '\n') {
+            i += byte == '\r' && i + 1 < body.size() && body[i + 1] == '\n' ? 2 : 1;
+            starts[i] = true;
+        } else {
+            ++i;
+        }
+    }
+    return starts;
+}
+
+// Whether Windows starts a line wherever the launcher does among the lines a write made in the
+// 8-bit `body`: from `begin` to where the written bytes (`begin` to `written`) end their line,
+// which is `written` itself when they end with a line end (`endsLine`). Windows never sees more
+// line ends than the launcher, and reads from the start of the file: when these agree, it reads
+// the lines before and after the change as it did before, and the changed ones as they are.
+bool windowsSplitsAlike(std::string_view body, std::size_t begin, std::size_t written,
+                        bool endsLine)
+{
+    const std::vector<bool> windows = windowsLineStarts(body);
+    // Written text that starts with a line end ends the line before it (a file without a last
+    // line end); other text starts a line of its own, which Windows must start too.
+    const bool startsLine = begin == 0 || body[begin - 1] == '\r' || body[begin - 1] == '\n';
+    if (startsLine && !windows[begin])
+        return false;
+    for (std::size_t i = begin; i < body.size();) {
+        if (endsLine && i >= written)
+            break;
+        if (body[i] != '\r' && body[i] != '\n') {
+            ++i;
+            continue;
+        }
+        i += body[i] == '\r' && i + 1 < body.size() && body[i + 1] == '\n' ? 2 : 1;
+        if (!windows[i])
+            return false;
+        if (i > written)
+            break; // the line the written bytes are on has ended
+    }
+    return true;
+}
+
 // The whole file as UTF-16LE text with a byte-order mark, `edit` applied; nothing when a line of
 // an 8-bit file that stays holds bytes that are no text, which the conversion would lose.
 std::optional<std::string> asUtf16(const Document& document, const Edit& edit, Text* refusal,
@@ -382,17 +437,27 @@ std::optional<std::string> applied(std::string_view file, const Document& docume
         return result;
     }
     // An 8-bit file keeps every byte outside the change, and its encoding where that holds the
-    // new text and the file still reads in it afterwards (ASCII reads alike in both).
+    // new text and the file still reads in it afterwards (ASCII reads alike in both), and where
+    // Windows, reading it as code page 950, sees the changed lines as their own lines.
+    bool splitAlike = true;
     if (const auto bytes = encoded(document.encoding, edit.text)) {
         std::string result(file.substr(0, document.markSize + edit.begin));
         result += *bytes;
         result += file.substr(document.markSize + edit.end);
-        if (iniEncoding(result) == document.encoding || isAscii(result))
+        const bool endsLine = !bytes->empty() && (bytes->back() == '\r' || bytes->back() == '\n');
+        splitAlike = document.markSize > 0 ||
+                     windowsSplitsAlike(std::string_view(result).substr(document.markSize),
+                                        edit.begin, edit.begin + bytes->size(), endsLine);
+        if (splitAlike && (iniEncoding(result) == document.encoding || isAscii(result)))
             return result;
     }
     // Code page 950 lacks a character, or its bytes would make the file valid UTF-8 and so read
-    // as another text: the file becomes UTF-16LE, which Windows reads as it reads code page 950.
-    return asUtf16(document, edit, refusal, key);
+    // as another text, or Windows would read the change into another line: the file becomes
+    // UTF-16LE, which Windows reads as it reads code page 950, line for line as the launcher.
+    auto converted = asUtf16(document, edit, refusal, key);
+    if (!converted && !splitAlike && refusal)
+        *refusal = lineEndSwallowedRefusal(key);
+    return converted;
 }
 
 int hexDigit(char16_t c)
@@ -409,6 +474,21 @@ int hexDigit(char16_t c)
 bool hasLineBreak(TextView text)
 {
     return text.find_first_of(u"\r\n") != TextView::npos;
+}
+
+// Whether the valid UTF-8 `bytes` hold no sequence of three or four bytes (no lead byte from E0).
+bool hasOnlyTwoByteUtf8(std::string_view bytes)
+{
+    return std::none_of(bytes.begin(), bytes.end(),
+                        [](char byte) { return std::uint8_t(byte) >= 0xE0; });
+}
+
+// Whether every byte or pair of `bytes` is a character of code page 950.
+bool isCodePage950(std::string_view bytes)
+{
+    bool valid = false;
+    decodeCodePage950(bytes, &valid);
+    return valid;
 }
 
 } // namespace
@@ -474,8 +554,12 @@ IniEncoding iniEncoding(std::string_view file)
         return IniEncoding::Utf16BE;
     if (startsWith(file, utf8Bom))
         return IniEncoding::Utf8;
-    // ASCII reads alike in both; code page 950 is what Windows reads it in.
-    if (!isAscii(file) && isValidUtf8(file))
+    // ASCII reads alike in both; code page 950 is what Windows reads it in. Valid UTF-8 is read
+    // as UTF-8 (a file written on Linux), unless it is just as valid code page 950 and holds no
+    // UTF-8 sequence longer than two bytes: 899 Big5 characters (lead C2 to DF, trail A1 to BF)
+    // are two-byte UTF-8 as well, and a Big5 title made only of them ("禮礎") is what a Windows
+    // tool saved; a UTF-8 title in Chinese has three-byte sequences.
+    if (!isAscii(file) && isValidUtf8(file) && !(hasOnlyTwoByteUtf8(file) && isCodePage950(file)))
         return IniEncoding::Utf8;
     return IniEncoding::CodePage950;
 }

@@ -110,6 +110,16 @@ Text undecodableLineRefusal(TextView key, std::size_t lineNumber)
            u"後再儲存。";
 }
 
+Text lineEndSwallowedRefusal(TextView key)
+{
+    return u"無法儲存設定：檔案含有不是 Big5 文字的位元組，Windows "
+           u"會把緊接在後的換行當成文字的一部分，"
+           u"把兩行讀成一行；這時寫入 " +
+           Text(key) +
+           u" 會改變 Windows 讀到的另一個設定。請用記事本把 Launcher.ini 另存為 Unicode "
+           u"後再儲存。";
+}
+
 Text tooLargeRefusal(std::uint64_t limit)
 {
     return u"無法儲存設定：這個檔案比任何設定檔都大（上限 " + megabytes(limit) +
@@ -124,11 +134,25 @@ Text coverReadMessage(TextView path, ReadOutcome outcome, std::uint64_t limit)
                       u"請在「INI 編輯器」中重新選擇封套圖片（JPEG 檔）。"});
 }
 
-Text coverDecodeDetails(TextView path)
+Text coverDecodeDetails(TextView path, JpegProblem problem)
 {
-    return joinLines({u"封套圖片不是完整的 JPEG 圖片，無法顯示。", u"檔案：" + Text(path),
-                      u"設定：Launcher.ini 的 [Frame] 區段的 CoverPic",
-                      u"請在「INI 編輯器」中選擇另一張 JPEG 圖片。"});
+    const TextView cause =
+        problem == JpegProblem::TooLarge
+            ? TextView(u"封套圖片太大（像素太多，或解碼需要的記憶體太多），無法顯示。")
+        : problem == JpegProblem::Unsupported
+            ? TextView(u"封套圖片是本程式無法顯示的 JPEG 格式（例如每個取樣 12 或 16 位元，"
+                       u"或無失真 JPEG），只能顯示一般的 8 位元 JPEG 圖片。")
+            : TextView(u"封套圖片不是完整的 JPEG 圖片，無法顯示。");
+    const TextView remedy =
+        problem == JpegProblem::TooLarge
+            ? TextView(u"請把圖片縮小（例如 2000 × 2000 像素以內），或在「INI 編輯器」中選擇另一張 "
+                       u"JPEG 圖片。")
+        : problem == JpegProblem::Unsupported
+            ? TextView(
+                  u"請把圖片另存為一般的 JPEG 圖片，或在「INI 編輯器」中選擇另一張 JPEG 圖片。")
+            : TextView(u"請在「INI 編輯器」中選擇另一張 JPEG 圖片。");
+    return joinLines({Text(cause), u"檔案：" + Text(path),
+                      u"設定：Launcher.ini 的 [Frame] 區段的 CoverPic", Text(remedy)});
 }
 
 Text titleFromExecutableName(TextView fileName)

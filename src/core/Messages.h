@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Files.h"
+#include "JpegImage.h"
 #include "Text.h"
 
 #include <cstdint>
@@ -30,14 +31,18 @@ Text saveLockMessage(TextView path);
 // text, which turning the file into UTF-16 would lose.
 Text lineBreakRefusal(TextView key);
 Text undecodableLineRefusal(TextView key, std::size_t lineNumber);
+// A write Windows would read into another line (the line before ends in bytes that swallow its
+// line end as Windows reads the file), in a file that cannot become UTF-16 without losing bytes.
+Text lineEndSwallowedRefusal(TextView key);
 // A file too large to be settings is not replaced: it may be something else given that name.
 Text tooLargeRefusal(std::uint64_t limit);
 
 // The cover could not be read: "Cannot open file <path>" and why.
 Text coverReadMessage(TextView path, ReadOutcome outcome, std::uint64_t limit);
 
-// What follows "JPEG error #N" when the cover cannot be decoded.
-Text coverDecodeDetails(TextView path);
+// What follows "JPEG error #N" when the cover cannot be decoded: the cause (a damaged file, one
+// too large, a kind of JPEG not decoded here), which file and what to do.
+Text coverDecodeDetails(TextView path, JpegProblem problem);
 
 // The title of the application for an executable file name, used as the caption of every message
 // box: the name up to its first full stop, every letter after the first in lower case

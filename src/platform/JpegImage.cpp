@@ -47,9 +47,32 @@ struct Header
     bool progressive = false;
 };
 
-bool tooBig(const jpeg_decompress_struct& info)
+// The bytes of the whole-image coefficient buffers libjpeg makes for a multi-scan picture: each
+// component's blocks, its rows and columns rounded up to whole MCUs, as jdcoefct.c asks for them.
+std::int64_t coefficientBytes(const jpeg_decompress_struct& info)
 {
-    return std::int64_t(info.image_width) * std::int64_t(info.image_height) > JpegImage::maxPixels;
+    if (!jpeg_has_multiple_scans(const_cast<jpeg_decompress_struct*>(&info)))
+        return 0;
+    std::int64_t total = 0;
+    for (int c = 0; c < info.num_components; ++c) {
+        const jpeg_component_info& component = info.comp_info[c];
+        const auto roundUp = [](std::int64_t value, std::int64_t step) {
+            return (value + step - 1) / step * step;
+        };
+        total += roundUp(component.width_in_blocks, component.h_samp_factor) *
+                 roundUp(component.height_in_blocks, component.v_samp_factor) *
+                 std::int64_t(sizeof(JBLOCK));
+    }
+    return total;
+}
+
+// Whether the picture needs more than a picture is given: too many pixels, or, for a multi-scan
+// picture, coefficient buffers that with the file's `fileSize` bytes exceed the decoding budget.
+bool tooBig(const jpeg_decompress_struct& info, unsigned long fileSize)
+{
+    return std::int64_t(info.image_width) * std::int64_t(info.image_height) >
+               JpegImage::maxPixels ||
+           coefficientBytes(info) + std::int64_t(fileSize) > JpegImage::maxDecodeBytes;
 }
 
 std::uint32_t opaquePixel(int red, int green, int blue)
@@ -101,7 +124,7 @@ int readJpeg(const unsigned char* bytes, unsigned long size, Header* header, Bit
     jpeg_create_decompress(&info);
     jpeg_mem_src(&info, bytes, size);
     jpeg_read_header(&info, TRUE);
-    if (tooBig(info)) {
+    if (tooBig(info, size)) {
         jpeg_destroy_decompress(&info);
         return JERR_IMAGE_TOO_BIG;
     }
@@ -117,7 +140,26 @@ int readJpeg(const unsigned char* bytes, unsigned long size, Header* header, Bit
     // libjpeg scales in its inverse DCT: a smaller picture costs less to decode, not more.
     info.scale_num = unsigned(eighths);
     info.scale_denom = 8;
+    // A multi-scan picture is read scan by scan (libjpeg's buffered-image mode), so that reading
+    // can stop where a scan starts: a forged file of a few kilobytes can hold thousands of scans,
+    // each of which walks the whole picture. Past maxScans the rest is not read, and the picture
+    // shows what the first scans hold.
+    const bool multiScan = jpeg_has_multiple_scans(&info);
+    info.buffered_image = multiScan ? TRUE : FALSE;
     jpeg_start_decompress(&info);
+    bool cutShort = false;
+    if (multiScan) {
+        for (;;) {
+            const int read = jpeg_consume_input(&info);
+            if (read == JPEG_REACHED_EOI || read == JPEG_SUSPENDED)
+                break;
+            if (read == JPEG_REACHED_SOS && info.input_scan_number > JpegImage::maxScans) {
+                cutShort = true;
+                break;
+            }
+        }
+        jpeg_start_output(&info, cutShort ? info.input_scan_number - 1 : info.input_scan_number);
+    }
 
     const int width = int(info.output_width);
     // The pixels start transparent, so rows an error leaves undecoded show nothing. The bitmap's
@@ -141,7 +183,11 @@ int readJpeg(const unsigned char* bytes, unsigned long size, Header* header, Bit
             jpeg_read_scanlines(&info, &row, 1);
         }
     }
-    jpeg_finish_decompress(&info);
+    if (multiScan)
+        jpeg_finish_output(&info);
+    // Finishing would read the scans left; destroying the decompressor ends it all the same.
+    if (!cutShort)
+        jpeg_finish_decompress(&info);
     jpeg_destroy_decompress(&info);
     // Every row was written, each pixel with full alpha: the picture is opaque, and drawing and
     // scaling it as such skips the blending.
@@ -151,15 +197,32 @@ int readJpeg(const unsigned char* bytes, unsigned long size, Header* header, Bit
 
 } // namespace
 
+JpegProblem JpegImage::problemOf(int code)
+{
+    switch (code) {
+    case JERR_IMAGE_TOO_BIG:
+    case JERR_WIDTH_OVERFLOW:
+    case JERR_OUT_OF_MEMORY:
+        return JpegProblem::TooLarge;
+    case JERR_BAD_PRECISION:
+    case JERR_SOF_UNSUPPORTED:
+    case JERR_NOT_COMPILED:
+        return JpegProblem::Unsupported;
+    default:
+        return JpegProblem::Damaged;
+    }
+}
+
 void JpegImage::raiseError(int code) const
 {
     Text message = u"JPEG error #" + decimalText(code);
-    if (!details.empty())
-        message += u"\n" + details;
+    if (details)
+        if (const std::u16string more = details(problemOf(code)); !more.empty())
+            message += u"\n" + more;
     throw LauncherError(message);
 }
 
-JpegImage::JpegImage(std::string bytes, std::u16string errorDetails)
+JpegImage::JpegImage(std::string bytes, Details errorDetails)
     : data(std::move(bytes)), details(std::move(errorDetails))
 {
     if (data.empty())

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,6 +20,14 @@ struct Bitmap
     bool isNull() const { return width <= 0 || height <= 0; }
 };
 
+// Why a JPEG picture could not be shown, for the words that follow the error's code.
+enum class JpegProblem
+{
+    Damaged,     // not a JPEG stream, or one cut short or broken before its first pixels
+    TooLarge,    // more pixels, or more memory to decode, than a picture is given
+    Unsupported, // a kind of JPEG this decoder does not take (12- or 16-bit samples, lossless)
+};
+
 // A JPEG picture over libjpeg. The header is parsed when the picture is made; the pixels are
 // decoded when they are asked for: at full size (and kept), or at the smallest scale libjpeg
 // offers that still covers a given size (and not kept, so a large picture shown small never holds
@@ -35,12 +44,30 @@ public:
     // libjpeg's "image too big" message, so that a forged header cannot exhaust memory.
     static constexpr std::int64_t maxPixels = 50'000'000;
 
+    // A progressive (or other multi-scan) picture is decoded through libjpeg's whole-image
+    // coefficient buffers, 128 bytes per 8 x 8 block of each component at any scale: 3 to 8 bytes
+    // a pixel, so 150 to 400 MB just under maxPixels. Such a picture is refused when the header
+    // is read, with the same code, when its buffers and its file's bytes together would need
+    // more than this; a progressive photograph of 24 M pixels (4:2:0) still fits.
+    static constexpr std::int64_t maxDecodeBytes = 90LL << 20;
+
+    // Scans decoded at most. A progressive picture needs about ten; a forged file of a few
+    // kilobytes can hold thousands, each of which walks the whole picture. Scans past this are
+    // skipped: what the first ones hold is shown.
+    static constexpr int maxScans = 100;
+
+    // The words that follow the error's first line for a problem (which file, what to do).
+    using Details = std::function<std::u16string(JpegProblem)>;
+
+    // The problem libjpeg's message code `code` names.
+    static JpegProblem problemOf(int code);
+
     // Parses the header of `bytes` (kept, not copied). Raises the JPEG error when they do not
     // start a valid stream. Empty bytes have no header to check: they are accepted here and fail
     // when first decoded.
-    // `errorDetails`, where given, follow the error's first line in its message (which file, what
-    // to do).
-    explicit JpegImage(std::string bytes, std::u16string errorDetails = {});
+    // `errorDetails`, where given, give the lines that follow the error's first line in its
+    // message.
+    explicit JpegImage(std::string bytes, Details errorDetails = {});
 
     int width() const { return pictureWidth; }
     int height() const { return pictureHeight; }
@@ -67,7 +94,7 @@ private:
     [[noreturn]] void raiseError(int code) const;
 
     std::string data;
-    std::u16string details;
+    Details details;
     int pictureWidth = 0;
     int pictureHeight = 0;
     bool progressive = false;

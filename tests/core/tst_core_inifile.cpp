@@ -4,6 +4,7 @@
 
 #include "CodePage950.h"
 #include "CoreTest.h"
+#include "Files.h"
 #include "IniFile.h"
 #include "LauncherError.h"
 
@@ -110,6 +111,15 @@ CORE_CASE(readString)
         {"no final line end", "[F]\nK=v", u"F", u"K", u"v"},
         {"UTF-8 byte order mark is skipped", "\xEF\xBB\xBF[F]\nK=v\n", u"F", u"K", u"v"},
         {"UTF-8 text", "[F]\nK=星際旅程\n", u"F", u"K", u"星際旅程"},
+        // 禮 is C2 A7 and 礎 C2 A6 in code page 950: also the UTF-8 of "§¦". Windows reads Big5.
+        {"Big5 made only of characters that are two-byte UTF-8 too reads as Big5",
+         "[Frame]\r\nFrameName=\xC2\xA7\xC2\xA6\r\n", u"Frame", u"FrameName", u"禮礎"},
+        {"UTF-8 with a three-byte character reads as UTF-8", "[F]\nK=Café 星\n", u"F", u"K",
+         u8("Café 星")},
+        {"UTF-8 whose two-byte characters are no Big5 reads as UTF-8", "[F]\nK=À la\n", u"F", u"K",
+         u8("À la")},
+        {"UTF-8 whose two-byte characters are Big5 too reads as Big5, as on Windows",
+         "[F]\nK=Café\n", u"F", u"K", u"Caf矇"},
         {"empty value is empty, not the default", "[F]\nK=\n", u"F", u"K", u""},
         {"missing key gives the default", "[F]\nA=1\n", u"F", u"K", u"default"},
         {"missing section gives the default", "[G]\nK=1\n", u"F", u"K", u"default"},
@@ -362,7 +372,8 @@ CORE_CASE(writeEncoded)
         {"ASCII file gets a Chinese title in code page 950", "[Frame]\r\nFrameName=Old\r\n",
          u"Frame", u"FrameName", title,
          "[Frame]\r\nFrameName=\xB7\x73\xAA\xBA\xA4\xF9\xA6\x57\r\n"},
-        {"UTF-8 file stays UTF-8", "[F]\nT=星\nK=old\n", u"F", u"K", u"—€", "[F]\nT=星\nK=—€\n"},
+        {"UTF-8 file stays UTF-8", "[F]\nT=星際\nK=old\n", u"F", u"K", u"—€",
+         "[F]\nT=星際\nK=—€\n"},
         // The file's lines keep their text and line ends; Windows reads UTF-16 natively.
         {"a character code page 950 lacks makes the file UTF-16LE",
          "; \xA4\xA4\xA4\xE5\r\n[Frame]\r\nFrameName=\xAC\x50\r\nWMP=0\r\n", u"Frame", u"FrameName",
@@ -373,11 +384,21 @@ CORE_CASE(writeEncoded)
         // Windows would write a look-alike ("‧", A145) for a bullet.
         {"a best-fit code is no code: a bullet makes the file UTF-16LE", "[F]\r\nK=\xAC\x50\r\n",
          u"F", u"K", u"a•b", utf16(u"[F]\r\nK=a•b\r\n")},
-        // 矇 is C3 A9 in code page 950, which alone would read as UTF-8 "é".
-        {"code page 950 bytes that would read as UTF-8 make the file UTF-16LE", "[F]\r\nK=old\r\n",
-         u"F", u"K", u"矇", utf16(u"[F]\r\nK=矇\r\n")},
-        {"a code page 950 file that would become UTF-8 becomes UTF-16LE",
-         "[F]\r\nA=\xC3\xA9\r\nK=\xAC\x50\r\n", u"F", u"K", u"x", utf16(u"[F]\r\nA=矇\r\nK=x\r\n")},
+        // 矇 is C3 A9 in code page 950, also UTF-8 "é"; a file whose only non-ASCII bytes are such
+        // two-byte pairs reads as code page 950, as Windows reads it, so it stays so.
+        {"code page 950 bytes that are two-byte UTF-8 too stay code page 950", "[F]\r\nK=old\r\n",
+         u"F", u"K", u"矇", "[F]\r\nK=\xC3\xA9\r\n"},
+        {"a code page 950 file left with two-byte UTF-8 only stays code page 950",
+         "[F]\r\nA=\xC3\xA9\r\nK=\xAC\x50\r\n", u"F", u"K", u"x", "[F]\r\nA=\xC3\xA9\r\nK=x\r\n"},
+        // E5A4 A440 in code page 950 is E5 A4 A4 (three-byte UTF-8) and "@".
+        {"code page 950 bytes that would read as three-byte UTF-8 make the file UTF-16LE",
+         "[F]\r\nK=old\r\n", u"F", u"K", decodeCodePage950("\xE5\xA4\xA4\x40"),
+         utf16(u"[F]\r\nK=" + decodeCodePage950("\xE5\xA4\xA4\x40") + u"\r\n")},
+        // Our own save of a UTF-8 file must read back as written, not as Big5.
+        {"a UTF-8 file left with two-byte characters that are Big5 too becomes UTF-16LE",
+         "[F]\nT=星\nK=old\n", u"F", u"T", u8("Café"), utf16(u8("[F]\nT=Café\nK=old\n"))},
+        {"a UTF-8 file left with two-byte characters that are no Big5 stays UTF-8",
+         "[F]\nT=星\nK=old\n", u"F", u"T", u8("À la"), "[F]\nT=\xC3\x80 la\nK=old\n"},
     };
     TemporaryFolder folder;
     const Text path = folder.file("Launcher.ini");
@@ -413,6 +434,80 @@ CORE_CASE(undecodableBytesAreNeverLostToUtf16)
     TIniFile(path).WriteString(u"Frame", u"FrameName", u"个");
     CHECK_EQ(readBytes(path), utf16(u"[Frame]\r\nNote=\u0080\uF8F8\r\nFrameName=个\r\n"));
     CHECK_EQ(encodeCodePage950(u"\u0080\uF8F8").value_or(""), std::string("\x80\xFF"));
+}
+
+// Windows reads a file without a byte-order mark as code page 950 and decodes it whole before it
+// splits its lines: a lead byte before a CR or LF (a byte that is no Big5 text, or UTF-8 read as
+// Big5) takes the line end as its trail, and the next line becomes part of its line. A write of
+// the launcher's never changes another key as Windows reads it: where Windows would read the
+// written line into the one before it, or the next line into the written one, a UTF-8 file
+// becomes UTF-16LE (read line for line alike by both), and a code page 950 file with bytes that
+// are no text, which UTF-16 would lose, is refused and left as it was.
+CORE_CASE(writesWindowsWouldReadIntoAnotherLine)
+{
+    struct Case
+    {
+        const char* name;
+        std::string before;
+        Text key;
+        Text value;
+        std::string after; // empty: refused
+    };
+    const Case cases[] = {
+        // A4 takes the CR, so Windows reads "WMP=0" as part of Note's value.
+        {"the line before swallows the line end: refused", "[F]\rNote=\xA3\xC0\xA4\rWMP=0\r",
+         u"WMP", u"1", ""},
+        {"a new key after a line that swallows its LF: refused", "[F]\nNote=\xA3\xC0\xA4\n", u"WMP",
+         u"1", ""},
+        {"with CR LF only the CR goes: written in place", "[F]\r\nNote=\xA3\xC0\xA4\r\nWMP=0\r\n",
+         u"WMP", u"1", "[F]\r\nNote=\xA3\xC0\xA4\r\nWMP=1\r\n"},
+        {"a key away from the swallowed line end: written in place",
+         "[F]\rWMP=0\rNote=\xA3\xC0\xA4\rX=1\r", u"WMP", u"1",
+         "[F]\rWMP=1\rNote=\xA3\xC0\xA4\rX=1\r"},
+        // 星 is E6 98 9F: read as code page 950 from "K=", 9F is a lead byte and takes the LF.
+        {"UTF-8 whose last byte would take the line end becomes UTF-16LE", "[F]\nT=星\nK=0\n", u"K",
+         u"星", utf16(u"[F]\nT=星\nK=星\n")},
+        {"a UTF-8 value whose last byte would take the line end makes the file UTF-16LE",
+         "[F]\nT=星際\nK=0\nX=1\n", u"K", u"星", utf16(u"[F]\nT=星際\nK=星\nX=1\n")},
+        {"UTF-8 that Windows splits as the launcher does stays UTF-8", "[F]\nT=星際\nK=0\n", u"K",
+         u"星際", "[F]\nT=星際\nK=星際\n"},
+        {"a UTF-8 file with CR LF stays UTF-8", "[F]\r\nT=星\r\nK=0\r\n", u"K", u"星",
+         "[F]\r\nT=星\r\nK=星\r\n"},
+    };
+    TemporaryFolder folder;
+    const Text path = folder.file("Launcher.ini");
+    for (const Case& c : cases) {
+        ROW(c.name);
+        writeBytes(path, c.before);
+        const Text message = raised([&] { TIniFile(path).WriteString(u"F", c.key, c.value); });
+        if (c.after.empty()) {
+            CHECK_EQ(firstLine(message), u"Unable to write to " + path);
+            CHECK(message.find(u"Windows") != Text::npos);
+            CHECK(message.find(c.key) != Text::npos);
+            CHECK_EQ(readBytes(path), c.before);
+        } else {
+            CHECK_EQ(message, Text());
+            CHECK_EQ(readBytes(path), c.after);
+        }
+    }
+}
+
+// A file is read into a buffer the size of the file, not one grown while reading, which would
+// double it (a 60 MB cover took 120 MB).
+CORE_CASE(aFileIsReadIntoABufferOfItsSize)
+{
+    TemporaryFolder folder;
+    const Text path = folder.file("cover.jpg");
+    for (const std::size_t size : {std::size_t(0), std::size_t(1), std::size_t(5) << 20}) {
+        ROW(std::to_string(size) + " bytes");
+        writeBytes(path, std::string(size, 'x'));
+        const FileContent exact = readFileGiven(path, size);
+        CHECK_EQ(int(exact.outcome), int(ReadOutcome::Read));
+        CHECK_EQ(exact.bytes.size(), size);
+        CHECK(exact.bytes.capacity() < size + 64);
+        if (size > 0)
+            CHECK_EQ(int(readFileGiven(path, size - 1).outcome), int(ReadOutcome::TooLarge));
+    }
 }
 
 CORE_CASE(codePage950)
@@ -587,25 +682,41 @@ CORE_CASE(readsTolerateAnything)
         state = state * 1103515245 + 12345;
         c = char(state >> 24);
     }
-    const std::pair<const char*, std::string> cases[] = {
-        {"binary garbage", garbage},
-        {"NUL bytes in names and values", bytes("[Fr\0me]\nK\0=\0\n", 13)},
-        {"a line as long as the largest file", "[Frame]\nFrameName=" + std::string(1000000, 'x')},
-        {"only brackets", std::string(1000, '[')},
-        {"only CRs", std::string(100000, '\r')},
-        {"only LFs", std::string(100000, '\n')},
+    // Garbage whose last byte is a lead byte of code page 950 would take the line end a write
+    // adds as its trail, as Windows reads it: that write is refused, the file left as it was.
+    struct Case
+    {
+        const char* name;
+        std::string file;
+        bool mayBeRefused;
+    };
+    const Case cases[] = {
+        {"binary garbage", garbage, true},
+        {"NUL bytes in names and values", bytes("[Fr\0me]\nK\0=\0\n", 13), false},
+        {"a line as long as the largest file", "[Frame]\nFrameName=" + std::string(1000000, 'x'),
+         false},
+        {"only brackets", std::string(1000, '['), false},
+        {"only CRs", std::string(100000, '\r'), false},
+        {"only LFs", std::string(100000, '\n'), false},
     };
     TemporaryFolder folder;
     const Text path = folder.file("Launcher.ini");
-    for (const auto& [name, file] : cases) {
+    for (const auto& [name, file, mayBeRefused] : cases) {
         ROW(name);
         writeBytes(path, file);
         const TIniFile ini(path);
         const Text title = ini.ReadString(u"Frame", u"FrameName", u"default");
         CHECK(title.size() <= TIniFile::maxValueLength);
         ini.ReadBool(u"Player", u"WMP", true);
-        TIniFile(path).WriteString(u"Frame", u"FrameName", u"written");
-        CHECK_EQ(ini.ReadString(u"Frame", u"FrameName", u"default"), Text(u"written"));
+        const Text refusal =
+            raised([&] { TIniFile(path).WriteString(u"Frame", u"FrameName", u"written"); });
+        if (mayBeRefused && !refusal.empty()) {
+            CHECK_EQ(firstLine(refusal), u"Unable to write to " + path);
+            CHECK_EQ(readBytes(path), file);
+        } else {
+            CHECK_EQ(refusal, Text());
+            CHECK_EQ(ini.ReadString(u"Frame", u"FrameName", u"default"), Text(u"written"));
+        }
     }
 }
 

@@ -23,6 +23,10 @@ fi
 mkdir -p "$work/in"
 cp "$2" "$work/in/"
 for picture in "$3"/*.jpg; do
+    # Pictures past the launcher's limits (too large to decode in its budget, too many scans, a
+    # sample precision it does not take) are refused or cut by it, not decoded whole: its own
+    # tests check them.
+    case $(basename "$picture") in limits-*) continue ;; esac
     # djpeg writes no CMYK to a PNM file; the launcher's own decoder is tested for that.
     [ "$(identify -format '%[colorspace]' "$picture" 2>/dev/null)" = CMYK ] && continue
     cp "$picture" "$work/in/"
