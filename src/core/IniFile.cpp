@@ -222,6 +222,7 @@ struct Location
     // Where a new key line of the section goes, and the line it follows.
     std::size_t insertAt = 0;
     const Line* insertAfter = nullptr;
+    const Line* header = nullptr; // the section's header line
 };
 
 Location locate(const Document& document, TextView section, TextView key)
@@ -238,6 +239,7 @@ Location locate(const Document& document, TextView section, TextView key)
                 found.sectionFound = true;
                 found.insertAt = line.next;
                 found.insertAfter = &line;
+                found.header = &line;
             }
         } else if (inSection && parsed.kind == LineKind::Entry) {
             found.insertAt = line.next;
@@ -272,6 +274,7 @@ struct Edit
     std::size_t begin;
     std::size_t end;
     Text text;
+    std::size_t section; // where the header of the key's section starts, or `begin` for a new one
 };
 
 Edit editFor(const Document& document, TextView section, TextView key, TextView value)
@@ -283,12 +286,13 @@ Edit editFor(const Document& document, TextView section, TextView key, TextView 
     const Location found = locate(document, section, key);
     if (found.entry) {
         // The entry's text is replaced; blanks after it (a ^Z, say) and its line end stay.
-        return {found.entry->begin, found.entry->end - found.entry->trailingBlanks, newLine};
+        return {found.entry->begin, found.entry->end - found.entry->trailingBlanks, newLine,
+                found.header->begin};
     }
     if (found.sectionFound) {
         const bool unterminated = found.insertAfter->next == found.insertAfter->end;
         return {found.insertAt, found.insertAt,
-                (unterminated ? lineEnd : Text()) + newLine + lineEnd};
+                (unterminated ? lineEnd : Text()) + newLine + lineEnd, found.header->begin};
     }
     Text added;
     if (document.bodySize > 0 && document.unit(document.bodySize - 1) != u'\n' &&
@@ -300,7 +304,7 @@ Edit editFor(const Document& document, TextView section, TextView key, TextView 
     added += lineEnd;
     added += newLine;
     added += lineEnd;
-    return {document.bodySize, document.bodySize, added};
+    return {document.bodySize, document.bodySize, added, document.bodySize};
 }
 
 std::string utf16Bytes(TextView units, bool bigEndian)
@@ -359,18 +363,22 @@ std::vector<bool> windowsLineStarts(std::string_view body)
 }
 
 // Whether Windows starts a line wherever the launcher does among the lines a write made in the
-// 8-bit `body`: from `begin` to where the written bytes (`begin` to `written`) end their line,
-// which is `written` itself when they end with a line end (`endsLine`). Windows never sees more
-// line ends than the launcher, and reads from the start of the file: when these agree, it reads
-// the lines before and after the change as it did before, and the changed ones as they are.
-bool windowsSplitsAlike(std::string_view body, std::size_t begin, std::size_t written,
-                        bool endsLine)
+// 8-bit `body`: the header of the key's section (at `section`), and from `begin` to where the
+// written bytes (`begin` to `written`) end their line, which is `written` itself when they end
+// with a line end (`endsLine`). Windows never sees more line ends than the launcher, and reads
+// from the start of the file: when these agree, it reads the lines before and after the change
+// as it did before, the changed ones as they are, and them in the same section.
+bool windowsSplitsAlike(std::string_view body, std::size_t section, std::size_t begin,
+                        std::size_t written, bool endsLine)
 {
     const std::vector<bool> windows = windowsLineStarts(body);
     // Written text that starts with a line end ends the line before it (a file without a last
     // line end); other text starts a line of its own, which Windows must start too.
-    const bool startsLine = begin == 0 || body[begin - 1] == '\r' || body[begin - 1] == '\n';
-    if (startsLine && !windows[begin])
+    const auto startsAlike = [&](std::size_t at) {
+        const bool startsLine = at == 0 || body[at - 1] == '\r' || body[at - 1] == '\n';
+        return !startsLine || windows[at];
+    };
+    if (!startsAlike(section) || !startsAlike(begin))
         return false;
     for (std::size_t i = begin; i < body.size();) {
         if (endsLine && i >= written)
@@ -445,9 +453,10 @@ std::optional<std::string> applied(std::string_view file, const Document& docume
         result += *bytes;
         result += file.substr(document.markSize + edit.end);
         const bool endsLine = !bytes->empty() && (bytes->back() == '\r' || bytes->back() == '\n');
-        splitAlike = document.markSize > 0 ||
-                     windowsSplitsAlike(std::string_view(result).substr(document.markSize),
-                                        edit.begin, edit.begin + bytes->size(), endsLine);
+        splitAlike =
+            document.markSize > 0 ||
+            windowsSplitsAlike(std::string_view(result).substr(document.markSize), edit.section,
+                               edit.begin, edit.begin + bytes->size(), endsLine);
         if (splitAlike && (iniEncoding(result) == document.encoding || isAscii(result)))
             return result;
     }

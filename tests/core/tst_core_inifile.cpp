@@ -459,6 +459,9 @@ CORE_CASE(writesWindowsWouldReadIntoAnotherLine)
          u"WMP", u"1", ""},
         {"a new key after a line that swallows its LF: refused", "[F]\nNote=\xA3\xC0\xA4\n", u"WMP",
          u"1", ""},
+        // Windows reads "[G]" into Note's value, so a key written under [G] would be one of [F].
+        {"a section whose header Windows reads into the line before: refused",
+         "[F]\nNote=\xA3\xC0\xA4\n[G]\r\nX=1\r\n", u"WMP", u"1", ""},
         {"with CR LF only the CR goes: written in place", "[F]\r\nNote=\xA3\xC0\xA4\r\nWMP=0\r\n",
          u"WMP", u"1", "[F]\r\nNote=\xA3\xC0\xA4\r\nWMP=1\r\n"},
         {"a key away from the swallowed line end: written in place",
@@ -479,7 +482,8 @@ CORE_CASE(writesWindowsWouldReadIntoAnotherLine)
     for (const Case& c : cases) {
         ROW(c.name);
         writeBytes(path, c.before);
-        const Text message = raised([&] { TIniFile(path).WriteString(u"F", c.key, c.value); });
+        const Text section = c.before.find("[G]") != std::string::npos ? u"G" : u"F";
+        const Text message = raised([&] { TIniFile(path).WriteString(section, c.key, c.value); });
         if (c.after.empty()) {
             CHECK_EQ(firstLine(message), u"Unable to write to " + path);
             CHECK(message.find(u"Windows") != Text::npos);
