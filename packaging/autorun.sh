@@ -174,37 +174,76 @@ key=$(
 me=$(id -u) || exit 1
 
 # private <folder>: makes the folder where it is missing (for this user only) and prints its
-# real path, when it belongs to this user, every folder above it belongs to this user or to root,
-# and no one else may write to any of them. Others may add entries to a folder of root's with
-# the sticky bit (such as /tmp), but never move or remove ours, so it counts as safe above ours.
-# A folder with an access list (ls shows "+") may let others in, so it does not.
+# path, when it belongs to this user, every folder above it belongs to this user or to root, no
+# one else may write to any of them, and none of them is a symbolic link. Others may add entries
+# to a folder of root's with the sticky bit (such as /tmp), but never move or remove ours, so it
+# counts as safe above ours. A folder with an access list (ls shows "+") may let others in, so it
+# does not. The path is checked as written, one folder at a time from the root down, and each
+# missing folder is made only once the folder it goes in has passed: a link planted by someone else
+# where one of our folders goes (/tmp/movie-launcher-1000 -> the viewer's home) is never
+# followed, so whatever the script makes, copies or removes in there stays in folders of its own.
 private() {
-    (umask 077 && mkdir -p "$1") 2>/dev/null || return 1
-    path=$(cd "$1" && pwd -P) || return 1
-    on_the_way=$path
-    while :; do
-        info=$(ls -ldn "$on_the_way" 2>/dev/null) || return 1
-        set -f
-        # shellcheck disable=SC2086
-        set -- $info
-        set +f
-        mode=$1 owner=$3
-        case $mode in d*) ;; *) return 1 ;; esac
-        case $mode in ??????????+*) return 1 ;; esac
-        if [ "$on_the_way" = "$path" ]; then
-            [ "$owner" = "$me" ] || return 1
-        else
-            [ "$owner" = "$me" ] || [ "$owner" = 0 ] || return 1
-        fi
-        case $mode in
-            ?????w* | ????????w*)
-                [ "$on_the_way" != "$path" ] && [ "$owner" = 0 ] || return 1
-                case $mode in ?????????[tT]*) ;; *) return 1 ;; esac ;;
+    case $1 in
+        /*) rest=$1 ;;
+        *) rest=$(pwd -P)/$1 || return 1 ;;
+    esac
+    path=""
+    set -f
+    old_ifs=$IFS
+    IFS=/
+    # shellcheck disable=SC2086
+    set -- $rest
+    IFS=$old_ifs
+    set +f
+    [ $# -gt 0 ] || return 1
+    checked=/
+    for name in "$@"; do
+        case $name in
+            "" | .) continue ;;
+            ..) return 1 ;;
         esac
-        [ "$on_the_way" = / ] && break
-        on_the_way=$(dirname "$on_the_way")
+        # The folder above has passed: the folder it holds is ours to make.
+        checked_below "$checked" || return 1
+        path=$path/$name
+        checked=$path
+        [ -e "$path" ] || [ -L "$path" ] || (umask 077 && mkdir -m 700 "$path") 2>/dev/null || return 1
     done
+    checked_ours "$path" || return 1
     printf '%s\n' "$path"
+}
+
+# folder_info <folder>: sets mode and owner from ls; fails for a link, or for anything but a
+# folder without an access list.
+folder_info() {
+    [ ! -L "$1" ] || return 1
+    info=$(ls -ldn "$1" 2>/dev/null) || return 1
+    set -f
+    # shellcheck disable=SC2086
+    set -- $info
+    set +f
+    mode=$1 owner=$3
+    case $mode in d*) ;; *) return 1 ;; esac
+    case $mode in ??????????+*) return 1 ;; esac
+}
+
+# checked_below <folder>: a folder above ours: it belongs to this user or to root, and no one else
+# may write to it, unless it is root's and sticky.
+checked_below() {
+    folder_info "$1" || return 1
+    [ "$owner" = "$me" ] || [ "$owner" = 0 ] || return 1
+    case $mode in
+        ?????w* | ????????w*)
+            [ "$owner" = 0 ] || return 1
+            case $mode in ?????????[tT]*) ;; *) return 1 ;; esac ;;
+    esac
+}
+
+# checked_ours <folder>: the folder that holds the copies: it belongs to this user, and no one else
+# may write to it.
+checked_ours() {
+    folder_info "$1" || return 1
+    [ "$owner" = "$me" ] || return 1
+    case $mode in ?????w* | ????????w*) return 1 ;; esac
 }
 
 # runs_programs <folder>: a program placed in the folder runs (a mount may forbid it).
@@ -238,15 +277,27 @@ prepare() {
         trap - HUP INT TERM
         [ $status -eq 0 ] || return 1
     fi
-    # Copies of other media not started for a month, and folders of starts that were cut short.
-    find "$base" -mindepth 1 -maxdepth 1 -type d -mtime +30 ! -name "$key" -exec rm -rf {} + 2>/dev/null
-    find "$target" -mindepth 1 -maxdepth 1 -type d -name 'run.*' -mtime +1 -exec rm -rf {} + 2>/dev/null
+    # Copies of other media not started for a month, and folders of copies and starts that were
+    # cut short. Only names this script gives its folders go (a key is hex digits only, or decimal
+    # digits where sha256sum is missing), never through a link (find -type d matches no link, and
+    # rm -r removes a link inside, not what it points to): whatever else is in the folder is not
+    # ours to remove.
+    find "$base" -mindepth 1 -maxdepth 1 -type d \( -name '[0-9a-f]*' ! -name '*[!0-9a-f]*' \
+        -mtime +30 ! -name "$key" -o -name '.new.??????' -mtime +1 \) -exec rm -rf {} + 2>/dev/null
+    find "$target" -mindepth 1 -maxdepth 1 -type d -name 'run.??????' -mtime +1 -exec rm -rf {} + 2>/dev/null
     touch "$target"
     printf '%s\n' "$target"
 }
 
 copy=""
-for folder in "${XDG_CACHE_HOME:-$HOME/.cache}/movie-launcher" "${XDG_RUNTIME_DIR:-${TMPDIR:-/tmp}}/movie-launcher"; do
+# The runtime folder is this user's alone; the shared temporary folder, where there is none, gets
+# a folder named after the user, so that another user's folder there takes no one's place.
+if [ -n "${XDG_RUNTIME_DIR:-}" ]; then
+    fallback=$XDG_RUNTIME_DIR/movie-launcher
+else
+    fallback=${TMPDIR:-/tmp}/movie-launcher-$me
+fi
+for folder in "${XDG_CACHE_HOME:-$HOME/.cache}/movie-launcher" "$fallback"; do
     candidate=$(prepare "$folder") || continue
     can_start "$candidate"
     case $? in

@@ -274,13 +274,13 @@ check "... nor a copy taken for whole" test -z "$(find "$work/cache3" -name .com
 # cache cannot be made, and there is no runtime folder).
 planted() { # planted <owner> <mode>: a shared folder with a copy of this medium that is no copy
     rm -rf "$work/shared"
-    mkdir -p "$work/shared/movie-launcher/$key"
+    mkdir -p "$work/shared/movie-launcher-$(id -u)/$key"
     chmod 1777 "$work/shared"
-    printf '#!/bin/sh\ntouch "%s"\n' "$work/planted.ran" > "$work/shared/movie-launcher/$key/Launcher"
-    touch "$work/shared/movie-launcher/$key/.complete"
-    chmod 777 "$work/shared/movie-launcher/$key/Launcher"
-    chmod "$2" "$work/shared/movie-launcher" "$work/shared/movie-launcher/$key"
-    chown -R "$1" "$work/shared/movie-launcher"
+    printf '#!/bin/sh\ntouch "%s"\n' "$work/planted.ran" > "$work/shared/movie-launcher-$(id -u)/$key/Launcher"
+    touch "$work/shared/movie-launcher-$(id -u)/$key/.complete"
+    chmod 777 "$work/shared/movie-launcher-$(id -u)/$key/Launcher"
+    chmod "$2" "$work/shared/movie-launcher-$(id -u)" "$work/shared/movie-launcher-$(id -u)/$key"
+    chown -R "$1" "$work/shared/movie-launcher-$(id -u)"
 }
 start_with_planted() {
     rm -f "$work/planted.ran"

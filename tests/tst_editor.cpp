@@ -384,20 +384,87 @@ private slots:
         QVERIFY(saved.contains("\n[Frame]\nMoviePath=\nFrameName=Old\n"));
     }
 
-    // The settings file is a link (to a shared copy, say): the save goes through it and the
-    // link stays.
+    // The settings file is a link: the save goes through it, and the link stays, only where it
+    // leads to a file in the medium's own folder. A link out of it (to the viewer's home, or
+    // through /proc/self/cwd to wherever the launcher was started from) would have the editor
+    // rewrite a file of the viewer's: that save is refused, and the file is left as it was.
+    void settingsFileBehindALink_data()
+    {
+        QTest::addColumn<QString>("where"); // "medium", "outside", "cwd"
+        QTest::addColumn<bool>("saved");
+        QTest::newRow("a link to a file in a folder of the medium is saved through")
+            << "medium" << true;
+        QTest::newRow("a link to a file outside the medium is refused") << "outside" << false;
+        QTest::newRow("a link through /proc/self/cwd is refused") << "cwd" << false;
+    }
+
     void settingsFileBehindALink()
     {
-        QTemporaryDir shared;
-        const QString target = shared.filePath("shared.ini");
-        writeBytes(target, "[Frame]\nFrameName=Shared\n");
-        QVERIFY(QFile::link(target, ini()));
+        QFETCH(QString, where);
+        QFETCH(bool, saved);
+        QTemporaryDir home;
+        const QString current = QDir::currentPath();
+        QVERIFY(QDir().mkdir(path("settings")));
+        const QString target =
+            where == "medium" ? path("settings/shared.ini") : home.filePath("notes.ini");
+        const QByteArray before = "[Frame]\nFrameName=Shared\n";
+        writeBytes(target, before);
+        if (where == "cwd") {
+            QVERIFY(QDir::setCurrent(home.path()));
+            QVERIFY(QFile::link("/proc/self/cwd/notes.ini", ini()));
+        } else {
+            QVERIFY(QFile::link(target, ini()));
+        }
         TForm1 launcher;
         TForm2 editor(&launcher);
         control<QLineEdit>(&editor, "FrameName")->setText("Changed");
-        editor.SaveBtnClick();
+        editor.show();
+        MessageRecorder messages;
+        // Clicked, so that a refusal reaches the viewer as it would.
+        QTest::mouseClick(control<QPushButton>(&editor, "SaveBtn"), Qt::LeftButton);
+        QDir::setCurrent(current);
         QVERIFY(QFileInfo(ini()).isSymLink());
-        QVERIFY(readBytes(target).contains("FrameName=Changed\n"));
+        if (saved) {
+            QCOMPARE(messages.texts(), QStringList());
+            QVERIFY(readBytes(target).contains("FrameName=Changed\n"));
+            return;
+        }
+        QCOMPARE(readBytes(target), before);
+        QCOMPARE(messages.firstLines(), QStringList{"Unable to write to " + ini() + "."});
+        QVERIFY2(messages.texts()[0].contains("指向它所在資料夾以外的檔案"),
+                 qPrintable(messages.texts()[0]));
+        // Nothing of a save is left beside the file it would have replaced.
+        QCOMPARE(QDir(home.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"notes.ini"});
+    }
+
+    // The font subset beside the settings is the launcher's own file: where a link stands in its
+    // place, the link is replaced by the subset, and the file it led to is left as it was.
+    void fontSubsetIsNeverWrittenThroughALink_data()
+    {
+        QTest::addColumn<bool>("outside");
+        QTest::newRow("a link to a file of the viewer's") << true;
+        QTest::newRow("a link to a file in the medium's folder") << false;
+    }
+
+    void fontSubsetIsNeverWrittenThroughALink()
+    {
+        QFETCH(bool, outside);
+        QTemporaryDir home;
+        const QString notes = outside ? home.filePath("notes.txt") : path("notes.txt");
+        writeBytes(notes, "my notes\n");
+        const QString subset = path(QStringLiteral("wqy-microhei-subset.ttc"));
+        QVERIFY(QFile::link(notes, subset));
+        TForm1 launcher;
+        TForm2 editor(&launcher);
+        control<QLineEdit>(&editor, "FrameName")->setText(QString::fromUtf8("龍門客棧"));
+        MessageRecorder messages;
+        editor.SaveBtnClick();
+        QCOMPARE(messages.texts(), QStringList());
+        QCOMPARE(readBytes(notes), QByteArray("my notes\n"));
+        QVERIFY(!QFileInfo(subset).isSymLink());
+        const QByteArray written = readBytes(subset);
+        QVERIFY(windowFontSubsetCovers(
+            {written.constData(), static_cast<std::size_t>(written.size())}, u"龍門客棧"));
     }
 
     // Files on the medium are stored relative to it, so that it works wherever it is mounted;
@@ -458,7 +525,11 @@ private slots:
     // and a failed save names the medium's file, never the hidden copy.
     void launcherRunFromACopyBesideLinksToItsMedium()
     {
-        QTemporaryDir copy;
+        // As autorun.sh lays it out: a folder for the start in the folder of a whole copy.
+        QTemporaryDir cache;
+        writeBytes(cache.filePath(".complete"), QByteArray());
+        QVERIFY(QDir(cache.path()).mkdir("run.Ab12Cd"));
+        QDir copy(cache.filePath("run.Ab12Cd"));
         const QString medium = folder->path();
         writeBytes(path("Launcher"), "the launcher");
         writeBytes(path("autorun.sh"), "#!/bin/sh\n");
@@ -496,13 +567,35 @@ private slots:
         QVERIFY(messages.texts()[0].contains("檔案：" + ini()));
     }
 
-    // A folder whose settings merely link to a shared file elsewhere is no copy of a medium.
-    void settingsLinkedFromAFolderWithoutALauncherAreNoMedium()
+    // Only a folder autorun.sh made for a start of its copy stands for a medium elsewhere: a
+    // folder whose settings (or script) link to a folder elsewhere, with or without a launcher of
+    // its own (a folder of the viewer's), is the program folder itself, and saves stay in it.
+    void settingsLinkedToAnotherFolderMoveNothing_data()
     {
+        QTest::addColumn<bool>("launcherThere");
+        QTest::addColumn<QString>("ownName"); // the name of the folder that holds the links
+        QTest::newRow("settings linked to a folder without a launcher") << false << "medium";
+        QTest::newRow("settings linked to a folder with a launcher") << true << "medium";
+        QTest::newRow("a folder named as a start's, in no copy") << true << "run.Ab12Cd";
+    }
+
+    void settingsLinkedToAnotherFolderMoveNothing()
+    {
+        QFETCH(bool, launcherThere);
+        QFETCH(QString, ownName);
         QTemporaryDir shared;
+        QTemporaryDir parent;
+        QVERIFY(QDir(parent.path()).mkdir(ownName));
+        const QString own = parent.filePath(ownName);
         writeBytes(shared.filePath("Launcher.ini"), "[Frame]\n");
-        QVERIFY(QFile::link(shared.filePath("Launcher.ini"), ini()));
-        QCOMPARE(programFolder(), folder->path() + "/");
+        writeBytes(shared.filePath("autorun.sh"), "#!/bin/sh\n");
+        if (launcherThere)
+            writeBytes(shared.filePath("Launcher"), "a launcher");
+        writeBytes(own + "/Launcher", "the launcher");
+        QVERIFY(QFile::link(shared.filePath("Launcher.ini"), own + "/Launcher.ini"));
+        QVERIFY(QFile::link(shared.filePath("autorun.sh"), own + "/autorun.sh"));
+        setProgramFolder(toText(own));
+        QCOMPARE(toQString(programFolder()), own + "/");
     }
 
     void coverNamingNoFileIsAccepted()

@@ -242,6 +242,20 @@ private slots:
             << countless.left(4096) << 0
             << QStringLiteral("The font file is damaged: its collection header names more faces "
                               "than it holds.");
+        // 100 000 faces over one face of 65 535 glyphs, in half a megabyte: each face would parse
+        // its outlines' offsets anew, gigabytes in all.
+        QTest::newRow("a collection of 100 000 faces over one")
+            << readBytes(QStringLiteral(SOURCE_DIR "/tests/fuzz/corpus/fontsubset/"
+                                                   "collection-100000-faces-over-one-table.ttc"))
+            << 0
+            << QStringLiteral("The font file is damaged: its collection header names more faces "
+                              "than a font has.");
+        QByteArray tables(12 + 16 * 300, '\0');
+        tables.replace(0, 6, QByteArray("\x00\x01\x00\x00\x01\x2C", 6)); // 300 tables
+        QTest::newRow("a face of 300 tables")
+            << tables << 0
+            << QStringLiteral(
+                   "The font file is damaged: a face names more tables than a font has.");
     }
 
     void damagedFilesAreRefused()

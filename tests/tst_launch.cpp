@@ -156,26 +156,32 @@ private slots:
     }
 
     // Whatever the movie path holds reaches the player unchanged, as exactly one argument, and
-    // the player runs in the program folder.
+    // the player runs in the program folder; a path that begins with "-", which the player would
+    // take for an option, is named from that folder ("./-rf movie.avi", the same file).
     void moviePathReachesThePlayerUnchanged_data()
     {
         QTest::addColumn<QString>("movie");
         QTest::addColumn<QByteArray>("button");
-        QTest::newRow("blank, WMP") << "My Movie.avi" << QByteArray("WMP");
-        QTest::newRow("blank, GDivX") << "My Movie.avi" << QByteArray("GDivX");
-        QTest::newRow("quotes") << "\"quoted\" 'movie'.avi" << QByteArray("WMP");
-        QTest::newRow("leading dash") << "-rf movie.avi" << QByteArray("WMP");
+        QTest::addColumn<QString>("received"); // when not the movie path itself
+        QTest::newRow("blank, WMP") << "My Movie.avi" << QByteArray("WMP") << QString();
+        QTest::newRow("blank, GDivX") << "My Movie.avi" << QByteArray("GDivX") << QString();
+        QTest::newRow("quotes") << "\"quoted\" 'movie'.avi" << QByteArray("WMP") << QString();
+        QTest::newRow("leading dash, WMP")
+            << "-rf movie.avi" << QByteArray("WMP") << "./-rf movie.avi";
+        QTest::newRow("leading dash, GDivX") << "-v.avi" << QByteArray("GDivX") << "./-v.avi";
         QTest::newRow("command substitution and semicolon")
-            << "$(touch pwned); rm -rf x `id`.avi" << QByteArray("WMP");
+            << "$(touch pwned); rm -rf x `id`.avi" << QByteArray("WMP") << QString();
         QTest::newRow("Chinese text")
-            << QString::fromUtf8("星際旅程 第一集.avi") << QByteArray("GDivX");
-        QTest::newRow("absolute path") << "<folder>/films/movie.avi" << QByteArray("WMP");
+            << QString::fromUtf8("星際旅程 第一集.avi") << QByteArray("GDivX") << QString();
+        QTest::newRow("absolute path")
+            << "<folder>/films/movie.avi" << QByteArray("WMP") << QString();
     }
 
     void moviePathReachesThePlayerUnchanged()
     {
         QFETCH(QString, movie);
         QFETCH(QByteArray, button);
+        QFETCH(QString, received);
         movie.replace("<folder>", folder->path());
         QDir(folder->path()).mkdir("films");
         writeBytes(movie.startsWith('/') ? movie : folder->filePath(movie), "a movie");
@@ -186,7 +192,7 @@ private slots:
         click(form, button.constData());
         const auto record = waitForRecord(player());
         QVERIFY(record);
-        QCOMPARE(record->arguments, QStringList{movie});
+        QCOMPARE(record->arguments, QStringList{received.isEmpty() ? movie : received});
         QCOMPARE(record->folder, QDir(folder->path()).canonicalPath());
         QCOMPARE(record->descriptors, QStringLiteral("0 1 2 3"));
         QCOMPARE(messages.texts(), QStringList());

@@ -12,13 +12,19 @@
 #include "TestSupport.h"
 
 #include <QBuffer>
+#include <QElapsedTimer>
 #include <QFrame>
 #include <QLabel>
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <atomic>
+#include <chrono>
+#include <fcntl.h>
 #include <jerror.h>
 #include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -65,6 +71,56 @@ private slots:
     void init() { folder = std::make_unique<TemporaryProgramFolder>(); }
 
     void cleanup() { folder.reset(); }
+
+    // A font subset beside the settings that is no file (a FIFO, /dev/zero) is read as the
+    // settings file is, never waited on or read whole: the window opens at once with the full
+    // font. First of the tests, since the window font is registered once a process; CTest runs
+    // each row in a process of its own as well. Were the FIFO waited on, a writer that opens it
+    // after 5 s (and closes it at once) ends the wait, and the time shows it.
+    void fontSubsetThatIsNoFileHoldsNothingUp_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("fifo") << "fifo";
+        QTest::newRow("zero") << "zero";
+    }
+
+    void fontSubsetThatIsNoFileHoldsNothingUp()
+    {
+        QFETCH(QString, kind);
+        const QString subset = path(QStringLiteral("wqy-microhei-subset.ttc"));
+        const QByteArray name = QFile::encodeName(subset);
+        writeBytes(path("Launcher.ini"), "[Frame]\nFrameName=Subset\n");
+        if (kind == "fifo")
+            QVERIFY(::mkfifo(name.constData(), 0644) == 0);
+        else
+            QVERIFY(QFile::link("/dev/zero", subset));
+        std::atomic<bool> done{false};
+        std::thread writer([&] {
+            for (int waited = 0; waited < 5000 && !done; waited += 10)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            if (kind != "fifo")
+                return;
+            const int fd = ::open(name.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            if (fd >= 0)
+                ::close(fd);
+        });
+        const qint64 before = peakMemory();
+        QElapsedTimer clock;
+        clock.start();
+        {
+            MessageRecorder messages;
+            TForm1 form;
+            form.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&form));
+            QCOMPARE(messages.texts(), QStringList());
+        }
+        const qint64 elapsed = clock.elapsed();
+        done = true;
+        writer.join();
+        QVERIFY2(elapsed < 4000, qPrintable(QString::number(elapsed)));
+        QVERIFY2(peakMemory() - before < (qint64(100) << 20),
+                 qPrintable(QString::number(peakMemory() - before)));
+    }
 
     // Files that are no settings or no cover, or far too large for either, are never waited on
     // or read whole: the window opens with a message that names the file and says why.

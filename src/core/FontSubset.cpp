@@ -154,6 +154,13 @@ struct Face
     }
 };
 
+// Far more faces than a TrueType collection holds (the launcher's font has 2, the largest
+// collections a few dozen) and far more tables than a face holds (about 20 to 40). Each face
+// costs a parse of its outlines' offsets (up to 256 KiB), so a small file whose header names
+// 100 000 faces over one table directory would otherwise take gigabytes; such a file is no font.
+constexpr std::uint32_t mostFaces = 64;
+constexpr unsigned mostTables = 256;
+
 Face faceAt(Bytes file, std::size_t at)
 {
     const std::uint32_t version = file.u32(at);
@@ -163,6 +170,8 @@ Face faceAt(Bytes file, std::size_t at)
         throw FontFileError("The file is not a TrueType font.");
     Face face;
     const unsigned count = file.u16(at + 4);
+    if (count > mostTables)
+        damaged("a face names more tables than a font has");
     for (unsigned i = 0; i < count; ++i) {
         const std::size_t record = at + 12 + 16 * i;
         const Tag name = file.u32(record);
@@ -188,6 +197,8 @@ std::vector<Face> facesOf(std::string_view bytes)
         const std::uint32_t count = file.u32(8);
         if (count == 0 || count > (file.size() - 12) / 4)
             damaged("its collection header names more faces than it holds");
+        if (count > mostFaces)
+            damaged("its collection header names more faces than a font has");
         for (std::uint32_t i = 0; i < count; ++i)
             faces.push_back(faceAt(file, file.u32(12 + 4 * i)));
     } else {

@@ -45,7 +45,9 @@
 //
 // Every function throws FontFileError (with a sentence saying what is wrong) for bytes that are
 // not such a font, for a table that ends outside the file, for outlines in another format (CFF),
-// or for a face number past the last.
+// for a collection of more than 64 faces or a face of more than 256 tables (no font has as many;
+// a file that claims them would cost memory beyond any font's), or for a face number past the
+// last.
 struct FontFileError : std::runtime_error
 {
     using std::runtime_error::runtime_error;

@@ -160,6 +160,16 @@ Text playlistEntry(TextView programFolder, TextView moviePath, System system)
     return cleanPath(Text(programFolder) + movie, system == System::Windows ? u'\\' : u'/');
 }
 
+// The movie as the player gets it: as the settings hold it, but for a path that begins with "-",
+// which a player would take for an option (MoviePath=-v.avi, or "-rf x.avi"). That one is
+// named from the program folder, where the player runs: "./-v.avi", the same file.
+Text movieArgument(const Text& movie, System system)
+{
+    if (movie.empty() || movie.front() != u'-')
+        return movie;
+    return (system == System::Windows ? u".\\" : u"./") + movie;
+}
+
 LaunchPlan planLaunch(TLaunchAction action, const PlayerPaths& paths, TextView programFolder,
                       TextView playlistPath, System system)
 {
@@ -223,7 +233,7 @@ LaunchPlan planLaunch(TLaunchAction action, const PlayerPaths& paths, TextView p
         plan.command = {file, Text(playlistPath)};
         plan.playlistEntry = playlistEntry(programFolder, paths.moviePath, system);
     } else {
-        plan.command = {file, movie};
+        plan.command = {file, movieArgument(movie, system)};
     }
     return plan;
 }

@@ -72,6 +72,11 @@ Text writeFailedMessage(TextView path, WriteFailure failure)
         reason = u"這個位置不是一般的檔案";
         todo = u"請移除佔用 Launcher.ini 這個名稱的資料夾或裝置，再儲存一次。";
         break;
+    case WriteFailure::LinkLeavesFolder:
+        reason = u"這個檔案是一個連結，指向它所在資料夾以外的檔案";
+        todo = u"為了保護你的其他檔案，儲存不會寫到媒體的資料夾以外：請把這個連結換成真正的檔案，"
+               u"再儲存一次。";
+        break;
     case WriteFailure::None:
     case WriteFailure::Other:
         reason = u"系統無法寫入這個檔案";

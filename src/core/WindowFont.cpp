@@ -65,8 +65,10 @@ bool updateWindowFontSubset(std::u16string_view fullFontPath, std::u16string_vie
     if (full.outcome != ReadOutcome::Read)
         return false;
     try {
-        return replaceFileContent(subsetPath, windowFontSubset(full.bytes, title)) ==
-               WriteFailure::None;
+        // The subset is the launcher's own file, made from the font: it never goes where a link
+        // in its place leads, which could be any file of the user's.
+        return replaceFileContent(subsetPath, windowFontSubset(full.bytes, title),
+                                  LinkedFile::Replace) == WriteFailure::None;
     } catch (const FontFileError&) {
         return false;
     }

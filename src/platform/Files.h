@@ -34,25 +34,46 @@ FileContent readFileGiven(TextView path, std::uint64_t limit);
 enum class WriteFailure
 {
     None,
-    ReadOnly,     // the file may not be written (a read-only file, medium or folder)
-    AccessDenied, // the system refused for another reason of rights
-    DiskFull,     // no room, or a file-size limit
-    InUse,        // another program holds the file
-    NotAFile,     // the path names a folder or a device
+    ReadOnly,         // the file may not be written (a read-only file, medium or folder)
+    AccessDenied,     // the system refused for another reason of rights
+    DiskFull,         // no room, or a file-size limit
+    InUse,            // another program holds the file
+    NotAFile,         // the path names a folder or a device
+    LinkLeavesFolder, // the file is a link to a file outside its own folder
     Other,
 };
+
+// What a save does where the file to replace is a link.
+enum class LinkedFile
+{
+    // The file the link leads to is written, and the link is kept, when that file lies in the
+    // link's own folder (both resolved) or below it; a link that leads out of its folder (into
+    // the user's home, or through /proc/self/cwd) is refused. A medium is trusted with its own
+    // files, not with whatever file of the user's its links name.
+    FollowInsideFolder,
+    // The link itself is replaced by the file: nothing is written where it leads. For files the
+    // launcher makes for itself from others (the font subset).
+    Replace,
+};
+
+// The file that a save of `path` writes under that rule: `path` itself where it is no link (or
+// is a link that leads nowhere, or one to be replaced), the file a link inside its folder leads
+// to, or an empty text where the link leads out of its folder and the save is refused.
+Text saveTarget(TextView path, LinkedFile links);
 
 // Replaces the content of the file at `path` with `bytes` so that no crash, full disk or refused
 // write ever leaves it truncated or half-written: the bytes go to a temporary file in the same
 // folder, named "." + the file's name + "." + six characters, which then takes the file's place.
 // A file the user may not write (its read-only flag or mode, as the system shows it) is refused
-// and left as it is. A file that is a link stays a link, and the file keeps its permissions and
-// owner where the file system lets them be set. Where the folder refuses new files, or the file
+// and left as it is. A file that is a link is served as `links` says (see saveTarget): a link
+// kept stays a link. The file keeps its permissions and owner where the file system lets them be
+// set. Where the folder refuses new files, or the file
 // system refuses to rename over the file, but the file itself may be written, the bytes are
 // written in place, after room for them has been reserved. A missing file is created.
 //
 // Returns None, or why the file could not be written; it is then unchanged.
-WriteFailure replaceFileContent(TextView path, std::string_view bytes);
+WriteFailure replaceFileContent(TextView path, std::string_view bytes,
+                                LinkedFile links = LinkedFile::FollowInsideFolder);
 
 // Serialises saves of one file by the launchers of every process on this computer: held from the
 // read of the file to its replacement. Released when the object goes.

@@ -12,9 +12,11 @@
 // editor shows and stores all refer to the medium, never to the hidden copy.
 Text programFolder();
 
-// The folder that `folder` stands for: `folder` itself, or, where it holds a copy of the launcher
-// beside links into its medium (its "Launcher.ini" or "autorun.sh" a link into a folder that holds
-// a "Launcher" of its own), that medium's folder. With a trailing separator.
+// The folder that `folder` stands for: `folder` itself, or, where it is the folder autorun.sh
+// makes for a start of the launcher's copy ("run." and six characters, in a folder of a whole copy,
+// which holds ".complete") beside links into its medium (its "Launcher.ini" or "autorun.sh" a link
+// into a folder that holds a "Launcher" of its own), that medium's folder. With a trailing
+// separator.
 Text mediumFolderBehind(TextView folder);
 
 // Replaces the folder that programFolder() reports; an empty text restores the real one.

@@ -127,6 +127,39 @@ CORE_CASE(aMissingMovieIsRefused)
     CHECK(planLaunch(laWMP, stream, programFolder, u"", here).refusal.empty());
 }
 
+// A movie whose path begins with "-" reaches the player as a path no player takes for an
+// option: named from the program folder, where the player runs. Other paths go as they are.
+CORE_CASE(aMovieLikeAnOptionGoesAsAPath)
+{
+    TemporaryFolder folder;
+    const Text programFolder = folder.asProgramFolder();
+    struct Case
+    {
+        const char* name;
+        Text movie;
+        Text argument;
+    };
+    const Case cases[] = {
+        {"a dash first", u"-v.avi", u"." + separator + u"-v.avi"},
+        {"two dashes first", u"--help.avi", u"." + separator + u"--help.avi"},
+        {"a dash and a space", u"-rf movie.avi", u"." + separator + u"-rf movie.avi"},
+        {"a dash inside", u"my-movie.avi", u"my-movie.avi"},
+    };
+    for (const Case& c : cases) {
+        ROW(c.name);
+        writeBytes(folder.file(utf8FromText(c.movie)), "x");
+        PlayerPaths paths;
+        paths.moviePath = c.movie;
+        paths.wmpPath = u"player";
+        paths.gDivXPath = u"player";
+        for (const TLaunchAction action : {laWMP, laGDivX}) {
+            const LaunchPlan plan = planLaunch(action, paths, programFolder, u"", here);
+            CHECK(plan.refusal.empty());
+            CHECK_EQ(plan.command.parameters, c.argument);
+        }
+    }
+}
+
 CORE_CASE(failureMessages)
 {
     TemporaryFolder folder;

@@ -67,16 +67,35 @@ WriteFailure failureFor(int error)
     }
 }
 
-// The file a link points to, so that the link itself is kept; the path itself otherwise.
-std::string resolveLinks(const std::string& path)
+std::string folderOf(const std::string& path);
+
+// The file a save of `path` writes (see saveTarget); empty where the save is refused.
+std::string savedFile(const std::string& path, LinkedFile links)
 {
     struct stat info;
-    if (::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
-        char resolved[PATH_MAX];
-        if (::realpath(path.c_str(), resolved))
-            return resolved;
-    }
-    return path;
+    if (links == LinkedFile::Replace || ::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode))
+        return path;
+    char resolved[PATH_MAX];
+    // A link that leads nowhere is replaced, as a missing file is created.
+    if (!::realpath(path.c_str(), resolved))
+        return path;
+    char folder[PATH_MAX];
+    if (!::realpath(folderOf(path).c_str(), folder))
+        return std::string();
+    const std::string_view inside(folder);
+    const std::string_view file(resolved);
+    if (inside == "/" || (file.size() > inside.size() + 1 &&
+                          file.substr(0, inside.size()) == inside && file[inside.size()] == '/'))
+        return resolved;
+    return std::string();
+}
+
+// The file whose folder holds a save's lock and temporary files: the file saved, or the path
+// itself where the save would be refused.
+std::string savedFileOrPath(const std::string& path)
+{
+    const std::string saved = savedFile(path, LinkedFile::FollowInsideFolder);
+    return saved.empty() ? path : saved;
 }
 
 mode_t modeForNewFile()
@@ -224,11 +243,20 @@ FileContent readFileGiven(TextView path, std::uint64_t limit)
     return content;
 }
 
-WriteFailure replaceFileContent(TextView path, std::string_view bytes)
+Text saveTarget(TextView path, LinkedFile links)
 {
-    const std::string target = resolveLinks(nativePath(path));
+    return textFromUtf8(savedFile(nativePath(path), links));
+}
+
+WriteFailure replaceFileContent(TextView path, std::string_view bytes, LinkedFile links)
+{
+    const std::string target = savedFile(nativePath(path), links);
+    if (target.empty())
+        return WriteFailure::LinkLeavesFolder;
+    // A link still here is replaced (or leads nowhere): the file is new.
     struct stat existing;
-    const bool exists = ::stat(target.c_str(), &existing) == 0;
+    const bool exists = ::lstat(target.c_str(), &existing) == 0 && !S_ISLNK(existing.st_mode) &&
+                        ::stat(target.c_str(), &existing) == 0;
     if (exists && !S_ISREG(existing.st_mode))
         return WriteFailure::NotAFile;
     if (exists && !mayWrite(target, existing))
@@ -284,7 +312,7 @@ WriteFailure replaceFileContent(TextView path, std::string_view bytes)
 
 std::unique_ptr<SaveLock> SaveLock::acquire(TextView path, int timeoutMs)
 {
-    const std::string folder = folderOf(resolveLinks(nativePath(path)));
+    const std::string folder = folderOf(savedFileOrPath(nativePath(path)));
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     // A folder that cannot be opened or locked (some network file systems) cannot serialise
     // saves; they go on as they would without the lock.
@@ -308,7 +336,7 @@ std::unique_ptr<SaveLock> SaveLock::acquire(TextView path, int timeoutMs)
 
 void removeLeftoverTemporaryFiles(TextView path)
 {
-    const std::string target = resolveLinks(nativePath(path));
+    const std::string target = savedFileOrPath(nativePath(path));
     const std::string folder = folderOf(target);
     const std::string prefix = "." + nameOf(target) + ".";
     DIR* listing = ::opendir(folder.c_str());

@@ -45,9 +45,28 @@ Text executableFolder()
 
 } // namespace
 
+// Whether the folder is one that autorun.sh makes for a start of its copy: "run." and six
+// characters, in the folder of a whole copy (which holds ".complete"). Only such a folder stands
+// for a medium elsewhere; a medium's own folder whose settings link to another folder with a
+// launcher (a folder of the user's) never moves the launcher's settings and saves there.
+bool isStartFolderOfACopy(const Text& own)
+{
+    const Text folder = own.substr(0, own.size() - 1);
+    const std::size_t slash = folder.rfind(u'/');
+    if (slash == Text::npos)
+        return false;
+    const Text name = folder.substr(slash + 1);
+    struct stat info;
+    const std::string complete = utf8FromText(folder.substr(0, slash + 1) + u".complete");
+    return name.size() == 10 && name.compare(0, 4, u"run.") == 0 &&
+           ::lstat(complete.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
 Text mediumFolderBehind(TextView folder)
 {
     const Text own = withSlash(Text(folder));
+    if (!isStartFolderOfACopy(own))
+        return own;
     const Text ownCanonical = canonicalPath(own);
     // Links the copy's folder always holds: the settings where there are any, and the script
     // that made the copy.

@@ -86,19 +86,48 @@ std::wstring finalPathOf(HANDLE file)
     return path;
 }
 
-// The file a link points to, so that the link itself is kept; the path itself otherwise.
-std::wstring resolveLinks(const std::wstring& path)
+bool startsWithIgnoringCase(const std::wstring& text, const std::wstring& start)
+{
+    return text.size() >= start.size() &&
+           ::CompareStringOrdinal(text.c_str(), int(start.size()), start.c_str(), int(start.size()),
+                                  TRUE) == CSTR_EQUAL;
+}
+
+// The file a save of `path` writes (see saveTarget); empty where the save is refused. A link here
+// is any reparse point the system follows to a file (a symbolic link, a junction above it).
+std::wstring savedFile(const std::wstring& path, LinkedFile links)
 {
     const DWORD attributes = ::GetFileAttributesW(path.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_REPARSE_POINT))
+    if (links == LinkedFile::Replace || attributes == INVALID_FILE_ATTRIBUTES ||
+        !(attributes & FILE_ATTRIBUTE_REPARSE_POINT))
         return path;
     const FileHandle file(
         ::CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                       nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    // A link that leads nowhere is replaced, as a missing file is created.
     if (!file)
         return path;
     const std::wstring target = finalPathOf(file.get());
-    return target.empty() ? path : target;
+    const FileHandle folderHandle(::CreateFileW(
+        folderOf(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+        OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    if (target.empty() || !folderHandle)
+        return std::wstring();
+    std::wstring folder = finalPathOf(folderHandle.get());
+    if (folder.empty())
+        return std::wstring();
+    if (folder.back() != L'\\')
+        folder += L'\\';
+    return target.size() > folder.size() && startsWithIgnoringCase(target, folder) ? target
+                                                                                   : std::wstring();
+}
+
+// The file whose folder holds a save's lock and temporary files: the file saved, or the path
+// itself where the save would be refused.
+std::wstring savedFileOrPath(const std::wstring& path)
+{
+    const std::wstring saved = savedFile(path, LinkedFile::FollowInsideFolder);
+    return saved.empty() ? path : saved;
 }
 
 bool writeAll(HANDLE file, std::string_view bytes)
@@ -290,9 +319,23 @@ FileContent readFileGiven(TextView path, std::uint64_t limit)
     return content;
 }
 
-WriteFailure replaceFileContent(TextView path, std::string_view bytes)
+Text saveTarget(TextView path, LinkedFile links)
 {
-    const std::wstring target = resolveLinks(nativePath(path));
+    return fromWide(savedFile(nativePath(path), links));
+}
+
+WriteFailure replaceFileContent(TextView path, std::string_view bytes, LinkedFile links)
+{
+    const std::wstring target = savedFile(nativePath(path), links);
+    if (target.empty())
+        return WriteFailure::LinkLeavesFolder;
+    // A link to be replaced goes first (deleting a link leaves what it leads to alone): the file
+    // is then a new one, and nothing is written where the link led.
+    const DWORD linkAttributes = ::GetFileAttributesW(target.c_str());
+    if (links == LinkedFile::Replace && linkAttributes != INVALID_FILE_ATTRIBUTES &&
+        (linkAttributes & FILE_ATTRIBUTE_REPARSE_POINT) &&
+        !(linkAttributes & FILE_ATTRIBUTE_DIRECTORY) && !::DeleteFileW(target.c_str()))
+        return failureFor(::GetLastError());
     const DWORD attributes = ::GetFileAttributesW(target.c_str());
     const bool exists = attributes != INVALID_FILE_ATTRIBUTES;
     if (exists && (attributes & FILE_ATTRIBUTE_DIRECTORY))
@@ -376,7 +419,7 @@ WriteFailure replaceFileContent(TextView path, std::string_view bytes)
 
 std::unique_ptr<SaveLock> SaveLock::acquire(TextView path, int timeoutMs)
 {
-    const std::wstring name = lockNameFor(resolveLinks(nativePath(path)));
+    const std::wstring name = lockNameFor(savedFileOrPath(nativePath(path)));
     // One name for every session of the computer; where the global namespace is refused, the
     // session's own.
     ObjectHandle mutex(::CreateMutexW(nullptr, FALSE, (L"Global\\" + name).c_str()));
@@ -397,7 +440,7 @@ std::unique_ptr<SaveLock> SaveLock::acquire(TextView path, int timeoutMs)
 
 void removeLeftoverTemporaryFiles(TextView path)
 {
-    const std::wstring target = resolveLinks(nativePath(path));
+    const std::wstring target = savedFileOrPath(nativePath(path));
     const std::wstring folder = folderOf(target);
     const std::wstring prefix = L"." + nameOf(target) + L".";
     WIN32_FIND_DATAW found;

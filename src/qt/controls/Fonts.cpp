@@ -1,5 +1,6 @@
 #include "Fonts.h"
 
+#include "Files.h"
 #include "FontSubset.h"
 #include "LauncherSettings.h"
 #include "ProgramFolder.h"
@@ -9,12 +10,12 @@
 #include <QChildEvent>
 #include <QCoreApplication>
 #include <QDialog>
-#include <QFile>
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QStringList>
 #include <QWidget>
 
+#include <cstdint>
 #include <exception>
 
 namespace {
@@ -45,10 +46,17 @@ std::string_view bytesOf(const QByteArray& bytes)
     return {bytes.constData(), static_cast<std::size_t>(bytes.size())};
 }
 
+// The bytes of a font file, read as the settings file is: only a regular file, and none larger
+// than a font of ours could be (a FIFO or /dev/zero in the subset's place would otherwise hold
+// the start forever or fill the memory). Empty where it is no such file.
 QByteArray fileBytes(const QString& path)
 {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    // Far above the font's 5 MB; a larger file is no font of ours.
+    constexpr std::uint64_t largestFont = 64 * 1024 * 1024;
+    const FileContent content = readFileGiven(toText(path), largestFont);
+    if (content.outcome != ReadOutcome::Read)
+        return QByteArray();
+    return QByteArray(content.bytes.data(), static_cast<qsizetype>(content.bytes.size()));
 }
 
 // Whether the subset draws everything the first paint shows: the window's texts and the title
@@ -70,6 +78,9 @@ bool subsetServesFirstPaint()
 // Registers the font file; its family names, or none when it could not be loaded.
 QStringList registerFontFile(const QString& file)
 {
+    // The font database reads the file itself: only a regular file is given to it.
+    if (!isFile(toText(file)))
+        return QStringList();
     const int id = QFontDatabase::addApplicationFont(file);
     return id < 0 ? QStringList() : QFontDatabase::applicationFontFamilies(id);
 }
