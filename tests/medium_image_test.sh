@@ -11,8 +11,9 @@ source "$here/checks.sh"
 medium=$1
 order=$here/../packaging/medium-start-order.txt
 scratch_space
-mounted="" unmount="" loop=""
+mounted="" unmount="" loop="" fuse_mounts=()
 end_image_test() {
+    for mount in "${fuse_mounts[@]}"; do fusermount -u "$mount" 2>/dev/null; done
     [ -n "$mounted" ] && $unmount "$mounted" 2>/dev/null
     [ -n "$loop" ] && losetup -d "$loop" 2>/dev/null
     end_scratch_space
@@ -57,6 +58,62 @@ check "... one after another, with no other data between them" contiguous
 check "the movie comes last" test "$(tail -n 1 "$work/layout" | cut -d' ' -f3-)" = "movie.avi"
 check "a medium of the other system's launcher alone is no error (listed files it lacks are skipped)" \
     bash -c "rm -f '$work/disc/lib/libSM.so.6' && bash '$here/../packaging/make-iso.sh' '$work/disc' '$work/less.iso'"
+
+# A publisher whose umask lets no one else read (077), with the movie at 0600 and an earlier image
+# in the folder, who makes the image into the medium's folder, twice: every viewer must still read
+# the disc, and the images stay out of it.
+(
+    umask 077
+    cp -r "$medium" "$work/private"
+    printf 'movie' > "$work/private/movie.avi"
+    chmod 0600 "$work/private/movie.avi"
+    printf 'an earlier image' > "$work/private/earlier.ISO"
+    bash "$here/../packaging/make-iso.sh" "$work/private" "$work/private/disc.iso" &&
+        cp "$work/private/disc.iso" "$work/first.iso" &&
+        bash "$here/../packaging/make-iso.sh" "$work/private" "$work/private/disc.iso"
+) > /dev/null 2> "$work/again-errors"
+check "made again into the medium's folder, the image is written without a complaint" \
+    bash -c "[ -s '$work/private/disc.iso' ] && [ ! -s '$work/again-errors' ]"
+check "... and the folder holds no half-written image" \
+    test -z "$(find "$work/private" -maxdepth 1 -name '.make-iso.*')"
+xorriso -indev "$work/private/disc.iso" -find / -exec lsdl -- 2>/dev/null > "$work/modes"
+check "no disc image is burned into the image (neither the earlier one nor itself)" \
+    bash -c "! grep -qi \"\\.iso'\$\" '$work/modes' && grep -q \"'/movie.avi'\$\" '$work/modes'"
+check "every file and folder is recorded as owned by user and group 0" \
+    bash -c "awk '\$3 != 0 || \$4 != 0 { bad = 1 } END { exit bad }' '$work/modes'"
+check "every file and folder is readable by all and writable by none but its owner" \
+    bash -c "! grep -v '^.r..r..r..' '$work/modes' | grep -q . && ! grep -q '^.....w\|^........w' '$work/modes'"
+check "the programs are runnable by all, the movie is not a program" bash -c \
+    "grep -q \"^-rwxr-xr-x .*'/autorun.sh'\$\" '$work/modes' && grep -q \"^-rwxr-xr-x .*'/Launcher'\$\" '$work/modes' && grep -q \"^-rw-r--r-- .*'/movie.avi'\$\" '$work/modes'"
+check "the first image was a whole one too (an image made before lies in the folder now)" \
+    bash -c "xorriso -indev '$work/first.iso' -find / -exec lsdl -- 2>/dev/null | grep -q \"^-rw-r--r-- .*'/movie.avi'\$\""
+
+# Read by another user from a mount that enforces the recorded modes (FUSE's default_permissions):
+# a control image that keeps the publisher's modes shows that this mount refuses what they refuse.
+other_user_reads() { # <mounted image>
+    setpriv --reuid=nobody --regid=nogroup --clear-groups sh -c \
+        'cat "$1/movie.avi" "$1/Launcher.ini" > /dev/null && [ -x "$1/autorun.sh" ] &&
+         ! LD_TRACE_LOADED_OBJECTS=1 "$1/Launcher" | grep -q "not found"' - "$1" 2>/dev/null
+}
+if [ "$(id -u)" -eq 0 ] && command -v fuseiso >/dev/null && command -v setpriv >/dev/null; then
+    chmod 755 "$work"
+    xorriso -outdev "stdio:$work/kept-modes.iso" -rockridge on \
+        -map "$work/private/movie.avi" /movie.avi -map "$work/private/autorun.sh" /autorun.sh \
+        -commit >/dev/null 2>&1
+    mkdir -p "$work/users" "$work/control"
+    fuse_mounts=("$work/control" "$work/users")
+    if fuseiso -n "$work/kept-modes.iso" "$work/control" -o allow_other,default_permissions 2>/dev/null &&
+        fuseiso -n "$work/private/disc.iso" "$work/users" -o allow_other,default_permissions 2>/dev/null; then
+        check "the mount enforces the recorded modes (another user cannot read a publisher's 0600 movie)" \
+            bash -c "$(declare -f other_user_reads); ! other_user_reads '$work/control'"
+        check "another user reads the movie and settings and runs the launcher from the disc" \
+            bash -c "$(declare -f other_user_reads); other_user_reads '$work/users'"
+    else
+        skip "fuseiso cannot mount here with allow_other"
+    fi
+else
+    skip "reading the image as another user needs root, fuseiso and setpriv"
+fi
 
 # The launcher from the mounted image, as a viewer's drive serves it: on a read-only loop device,
 # through the kernel's ISO 9660 driver, or fuseiso where the kernel has none.
