@@ -76,7 +76,7 @@ bool isAddress(TextView path)
 }
 
 // The section a plan's key was read from: a player path comes from the system's own section where
-// the settings file has one.
+// that has the key.
 Text sectionOf(const LaunchPlan& plan)
 {
     if (plan.section != u"Player")
@@ -84,9 +84,23 @@ Text sectionOf(const LaunchPlan& plan)
     const FileContent file =
         readFileGiven(plan.programFolder + u"Launcher.ini", TIniFile::maxFileSize);
     const Text own = playerPathSection(plan.system);
-    return file.outcome == ReadOutcome::Read && IniContent(file.bytes).hasSection(own)
+    return file.outcome == ReadOutcome::Read && IniContent(file.bytes).value(own, plan.key)
                ? own
                : plan.section;
+}
+
+// What the viewer pressed, as messages name it: the player's button, or the ▶.
+Text pressedName(const LaunchPlan& plan)
+{
+    return plan.playBar ? Text(u"▶") : actionName(plan.action);
+}
+
+// The player key of an action's path.
+Text playerKeyOf(TLaunchAction action)
+{
+    return action == laPowerDVD ? u"PowerDVD_Path"
+           : action == laGDivX  ? u"GDivX_Path"
+                                : u"WMP_Path";
 }
 
 } // namespace
@@ -171,16 +185,17 @@ Text movieArgument(const Text& movie, System system)
 }
 
 LaunchPlan planLaunch(TLaunchAction action, const PlayerPaths& paths, TextView programFolder,
-                      TextView playlistPath, System system)
+                      TextView playlistPath, System system, bool playBar)
 {
     LaunchPlan plan;
     plan.action = action;
+    plan.playBar = playBar;
     plan.system = system;
     plan.programFolder = Text(programFolder);
     if (action == laSystemPack) {
         const Text separator = system == System::Windows ? u"\\" : u"/";
+        // A fixed place of the medium, which no setting names.
         plan.command = {Text(programFolder) + u"System_Pack" + separator + u"systempack.exe", {}};
-        plan.written = u"System_Pack" + separator + u"systempack.exe";
         plan.resolved = plan.command.file;
         return plan;
     }
@@ -189,9 +204,7 @@ LaunchPlan planLaunch(TLaunchAction action, const PlayerPaths& paths, TextView p
     const Text& player = action == laPowerDVD ? paths.powerDVDPath
                          : action == laGDivX  ? paths.gDivXPath
                                               : paths.wmpPath;
-    const Text playerKey = action == laPowerDVD ? u"PowerDVD_Path"
-                           : action == laGDivX  ? u"GDivX_Path"
-                                                : u"WMP_Path";
+    const Text playerKey = playerKeyOf(action);
 
     // A movie that is not there would start a player that shows nothing, or ends at once.
     const Text movieResolved = resolvedSettingsPath(programFolder, movie, system);
@@ -203,24 +216,29 @@ LaunchPlan planLaunch(TLaunchAction action, const PlayerPaths& paths, TextView p
         plan.key = u"MoviePath";
         plan.refusal = joinLines(
             {ShellErrorText(ShellResult::FileNotFound),
-             u"按下「" + actionName(action) + u"」時無法播放：" +
+             u"按下「" + pressedName(plan) + u"」時無法播放：" +
                  (movie.empty() ? Text(u"沒有設定影片檔。")
                   : folder      ? Text(u"影片的位置是一個資料夾，不是影片檔。")
                                 : Text(u"找不到影片檔。")),
              movie.empty() ? Text()
                            : u"檔案：" + movieResolved + u"（設定值「" + paths.moviePath + u"」）",
              u"設定：Launcher.ini 的 [Frame] 區段的 MoviePath",
-             u"請確認影片檔在光碟或隨身碟上，或在「INI 編輯器」中重新選擇影片。"});
+             whatTheViewerCanDo(
+                 Text(programFolder) + u"Launcher.ini",
+                 u"請確認影片檔在光碟或隨身碟上，或在「INI 編輯器」中重新選擇影片。",
+                 u"這片光碟或隨身碟上沒有可播放的影片，它的設定也無法修改：請確認放入的是這部"
+                 u"影片的光碟或隨身碟，或向影片的發行者詢問。")});
         return plan;
     }
 
     if (player.empty() || namesOtherSystemsProgram(programFolder, player, system)) {
         // The publisher cannot know which player a viewer has: the system's own opens the movie.
+        // The setting at fault, should that fail too, is the player's, not the movie's.
         plan.command = {movieResolved, {}, true};
         plan.written = paths.moviePath;
         plan.resolved = movieResolved;
-        plan.section = Text(frame);
-        plan.key = u"MoviePath";
+        plan.section = u"Player";
+        plan.key = playerKey;
         return plan;
     }
 
@@ -243,24 +261,52 @@ Text launchResultMessage(const LaunchPlan& plan, int code)
     const Text sentence = ShellErrorText(code);
     if (sentence.empty())
         return Text();
+    const Text settings = plan.programFolder + u"Launcher.ini";
+    // A program refused on a medium that may run none is refused for that, not for its own rights.
+    const bool mediumRunsNothing = code == ShellResult::AccessDenied && isFile(plan.resolved) &&
+                                   !plan.command.asDocument && !mayRunProgramsFrom(plan.resolved);
+    const Text reason = mediumRunsNothing
+                            ? Text(u"這片光碟或隨身碟不允許執行程式（它掛載成不能執行程式）")
+                            : reasonFor(code);
     Text what;
     Text todo;
+    Text file = u"檔案：" + plan.resolved;
     if (plan.action == laSystemPack) {
-        what = u"無法執行系統套件的安裝程式：" + reasonFor(code) + u"。";
-        todo = u"請確認光碟或隨身碟上有 System_Pack 資料夾，以及其中的 systempack.exe。";
+        what = u"無法執行系統套件的安裝程式：" + reason + u"。";
+        todo =
+            code == ShellResult::FileNotFound || code == ShellResult::PathNotFound
+                ? Text(u"這片光碟或隨身碟上沒有 System_Pack 資料夾裡的 systempack.exe：請向影片的"
+                       u"發行者詢問。")
+            : mediumRunsNothing
+                ? Text(u"請把 System_Pack 資料夾複製到這台電腦上，再執行其中的 systempack.exe。")
+                : Text();
     } else if (plan.command.asDocument) {
-        what = u"按下「" + actionName(plan.action) + u"」時，沒有設定這台電腦可用的播放程式，" +
-               u"用系統預設的播放程式開啟影片也失敗了：" + reasonFor(code) + u"。";
-        todo = u"請安裝影片播放程式（例如 VLC），或在「INI 編輯器」中為「" +
-               actionName(plan.action) + u"」選擇播放程式。";
+        what = u"按下「" + pressedName(plan) + u"」時，沒有設定這台電腦可用的播放程式，" +
+               u"用系統預設的播放程式開啟影片也失敗了：" + reason + u"。";
+        todo = whatTheViewerCanDo(
+            settings,
+            u"請在這台電腦上安裝影片播放程式（例如 VLC），或在「INI 編輯器」中為「" +
+                actionName(plan.action) + u"」選擇播放程式。",
+            u"請在這台電腦上安裝可以播放這部影片的播放程式（例如 VLC），"
+            u"再按一次。");
+        if (!plan.written.empty() && plan.written != plan.resolved)
+            file += u"（設定值「" + plan.written + u"」）";
+        return joinLines({sentence, what, file,
+                          u"設定：Launcher.ini 的 [" + sectionOf(plan) + u"] 區段的 " + plan.key +
+                              u"（沒有這台電腦可用的播放程式）",
+                          todo});
     } else {
         const bool folder = pathExists(plan.resolved) && !isFile(plan.resolved);
-        what = u"按下「" + actionName(plan.action) + u"」時無法啟動播放程式：" +
-               (folder ? Text(u"這個位置是一個資料夾，不是程式") : reasonFor(code)) + u"。";
-        todo = u"請在「INI 編輯器」中重新選擇「" + actionName(plan.action) +
-               u"」的播放程式，或取消勾選它。";
+        what = u"按下「" + pressedName(plan) + u"」時無法啟動" +
+               (plan.playBar ? u"「" + actionName(plan.action) + u"」的" : Text()) + u"播放程式：" +
+               (folder ? Text(u"這個位置是一個資料夾，不是程式") : reason) + u"。";
+        todo = whatTheViewerCanDo(
+            settings,
+            u"請在「INI 編輯器」中重新選擇「" + actionName(plan.action) +
+                u"」的播放程式，或取消勾選它。",
+            u"這片光碟或隨身碟的設定無法修改：請改按其他播放按鈕，或用這台電腦上的播放程式直接開啟"
+            u"影片檔。");
     }
-    Text file = u"檔案：" + plan.resolved;
     if (!plan.written.empty() && plan.written != plan.resolved)
         file += u"（設定值「" + plan.written + u"」）";
     const Text setting =

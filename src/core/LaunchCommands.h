@@ -55,18 +55,23 @@ struct LaunchPlan
     Text key;
     // Why the launch must not start at all, as the message to show: a movie that is not there.
     Text refusal;
+    // Asked for by the ▶ of the bottom bar, which plays with the first enabled player: messages
+    // speak of the ▶ the viewer pressed.
+    bool playBar = false;
 };
 
 // Plans `action`: a player with the movie path (PowerDVD with the list file at `playlistPath`
 // instead), or the system pack's setup program under the program folder, which gets no
 // parameters whatever the settings hold. A player path that is empty or plainly names a program of
 // the other system opens the movie with this system's default player instead. A player launch
-// whose movie names no existing file is refused (see LaunchPlan::refusal).
+// whose movie names no existing file is refused (see LaunchPlan::refusal). `playBar`: asked for by
+// the ▶ (see LaunchPlan::playBar).
 LaunchPlan planLaunch(TLaunchAction action, const PlayerPaths& paths, TextView programFolder,
-                      TextView playlistPath, System system);
+                      TextView playlistPath, System system, bool playBar = false);
 
 // The message for the result code of carrying out `plan`: empty when it succeeded, else the
-// message table's sentence, then what failed, the file, the setting and what to do.
+// message table's sentence, then what failed, the file, the setting and what this viewer can do
+// (the editor is named only where the settings file can be saved).
 Text launchResultMessage(const LaunchPlan& plan, int code);
 
 // The list's one entry: the movie path, made absolute against the program folder when relative,

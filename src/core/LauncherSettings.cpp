@@ -90,6 +90,39 @@ Text folderOfPath(TextView path, System system)
     return Text();
 }
 
+// `path` with the other system's separators turned into this one's.
+Text withSeparatorsOf(TextView path, System system)
+{
+    const char16_t foreign = system == System::Windows ? u'/' : u'\\';
+    Text native(path);
+    for (char16_t& c : native) {
+        if (c == foreign)
+            c = separatorOf(system);
+    }
+    return native;
+}
+
+// A path with a drive letter that is not the medium's ("D:\Movie\movie.avi" on a disc that is
+// E: today, or on Linux, where no drive is the medium's), as the file of the medium it names: the
+// rest of the path taken from the program folder, relative to it, where that is a file. Media made
+// for Windows named their files with the drive they had on the publisher's computer, which is
+// rarely the one a viewer's computer gives them. Nothing for any other path.
+std::optional<Text> onTheMedium(TextView programFolder, TextView path, System system)
+{
+    if (!hasDriveLetter(path) || path.size() < 4 || !(path[2] == u'\\' || path[2] == u'/'))
+        return std::nullopt;
+    if (system == System::Windows && hasDriveLetter(programFolder) &&
+        sameTextIgnoringCase(path.substr(0, 1), programFolder.substr(0, 1)))
+        return std::nullopt;
+    std::size_t rest = 3;
+    while (rest < path.size() && (path[rest] == u'\\' || path[rest] == u'/'))
+        ++rest;
+    const Text relative = withSeparatorsOf(path.substr(rest), system);
+    if (relative.empty() || climbsOut(relative, system) || !isFile(Text(programFolder) + relative))
+        return std::nullopt;
+    return relative;
+}
+
 } // namespace
 
 Text settingsFilePath()
@@ -113,38 +146,72 @@ LauncherSettings readLauncherSettings(TextView iniPath, System system)
         const auto number = value ? parseIniInteger(*value) : std::nullopt;
         return number ? *number != 0 : true;
     };
+    // Each path from the system's own section where that has the key, else from [Player]: a file
+    // that gives this system one player of its own keeps the shared ones for the others.
     const Text own = playerPathSection(system);
-    const TextView paths = ini.hasSection(own) ? TextView(own) : player;
+    const auto path = [&](TextView key) { return ini.value(own, key).value_or(text(player, key)); };
 
     LauncherSettings settings;
     settings.frameName = text(frame, u"FrameName");
     settings.moviePath = text(frame, u"MoviePath");
     settings.coverPic = text(frame, u"CoverPic");
     settings.powerDVD = flag(u"PowerDVD");
-    settings.powerDVDPath = text(paths, u"PowerDVD_Path");
+    settings.powerDVDPath = path(u"PowerDVD_Path");
     settings.gDivX = flag(u"GDivX");
-    settings.gDivXPath = text(paths, u"GDivX_Path");
+    settings.gDivXPath = path(u"GDivX_Path");
     settings.wmp = flag(u"WMP");
-    settings.wmpPath = text(paths, u"WMP_Path");
+    settings.wmpPath = path(u"WMP_Path");
     return settings;
 }
 
+namespace {
+
+// Where the editor writes a player path: see writeLauncherSettings.
+Text playerPathSectionFor(const IniContent& ini, TextView key, TextView value,
+                          TextView programFolder, System system)
+{
+    const Text own = playerPathSection(system);
+    // A path of the system's own section stays there: the file says this system has its own.
+    if (ini.value(own, key))
+        return own;
+    const Text shared = ini.value(player, key).value_or(Text());
+    // A bare name is Windows' own whether or not this computer has the program.
+    const bool bareOnWindows = system == System::Windows && isBareProgramName(value, system);
+    if (value.empty() || (!bareOnWindows && namesOtherSystemsProgram(programFolder, value, system)))
+        // Nothing this system can run: the shared section takes it unless that holds another
+        // path, the other system's, which must stay.
+        return shared.empty() || shared == value ? Text(player) : own;
+    // A path this system can run. [Player] is the original Windows program's section, and the
+    // Linux launcher takes a Windows path there for what it is; any other path, a Linux one, a
+    // bare name or a relative path, would reach the other system's launcher as a program it
+    // cannot run.
+    if (system == System::Windows && namesOtherSystemsProgram(programFolder, value, System::Linux))
+        return Text(player);
+    return own;
+}
+
+} // namespace
+
 void writeLauncherSettings(TextView iniPath, const LauncherSettings& settings, System system)
 {
+    const Text programFolder = folderOfPath(iniPath, system) + separatorOf(system);
     writeIniValues(iniPath, [&](std::string_view file) {
-        const Text own = playerPathSection(system);
-        const Text paths = IniContent(file).hasSection(own) ? own : Text(player);
+        const IniContent ini(file);
+        const auto path = [&](TextView key, const Text& value) {
+            return IniWrite{playerPathSectionFor(ini, key, value, programFolder, system), Text(key),
+                            value};
+        };
         const auto flag = [](bool on) { return Text(on ? u"1" : u"0"); };
         return std::vector<IniWrite>{
             {Text(frame), u"MoviePath", settings.moviePath},
             {Text(frame), u"FrameName", settings.frameName},
             {Text(frame), u"CoverPic", settings.coverPic},
             {Text(player), u"PowerDVD", flag(settings.powerDVD)},
-            {paths, u"PowerDVD_Path", settings.powerDVDPath},
+            path(u"PowerDVD_Path", settings.powerDVDPath),
             {Text(player), u"GDivX", flag(settings.gDivX)},
-            {paths, u"GDivX_Path", settings.gDivXPath},
+            path(u"GDivX_Path", settings.gDivXPath),
             {Text(player), u"WMP", flag(settings.wmp)},
-            {paths, u"WMP_Path", settings.wmpPath},
+            path(u"WMP_Path", settings.wmpPath),
         };
     });
 }
@@ -166,15 +233,13 @@ Text resolvedSettingsPath(TextView programFolder, TextView path, System system)
 
 Text nativeSettingsPath(TextView programFolder, TextView path, System system)
 {
+    if (const std::optional<Text> onMedium = onTheMedium(programFolder, path, system))
+        return *onMedium;
     const char16_t foreign = system == System::Windows ? u'/' : u'\\';
     if (path.find(foreign) == TextView::npos || system == System::Windows ||
         existsFrom(programFolder, path, system))
         return Text(path);
-    Text native(path);
-    for (char16_t& c : native) {
-        if (c == foreign)
-            c = separatorOf(system);
-    }
+    const Text native = withSeparatorsOf(path, system);
     return existsFrom(programFolder, native, system) ? native : Text(path);
 }
 
@@ -209,10 +274,17 @@ Text portableSettingsPath(TextView programFolder, TextView path, bool isProgram,
     return Text(path);
 }
 
+bool isBareProgramName(TextView path, System system)
+{
+    const TextView separators = system == System::Windows ? TextView(u"\\/:") : TextView(u"/");
+    return !path.empty() && path.find_first_of(separators) == TextView::npos;
+}
+
 bool namesOtherSystemsProgram(TextView programFolder, TextView path, System system)
 {
     if (system == System::Windows)
-        return !path.empty() && path.front() == u'/';
+        return (!path.empty() && path.front() == u'/') ||
+               (isBareProgramName(path, system) && findProgram(path).empty());
     if (hasDriveLetter(path) || path.substr(0, 2) == u"\\\\")
         return true;
     return endsWithIgnoringCase(path, u".exe") &&

@@ -29,19 +29,28 @@ struct LauncherSettings
 // The settings file of the program: "Launcher.ini" in the program folder.
 Text settingsFilePath();
 
-// The section a system's launcher reads its player paths from when the file has it
-// ("Player.Linux", "Player.Windows"); the flags and files without it use "Player".
+// The section of a system's own player paths ("Player.Linux", "Player.Windows"); the flags, and
+// every path that section lacks, are read from "Player".
 Text playerPathSection(System system);
 
 // Reads the nine keys from one read of the file; missing keys take their defaults (empty texts,
-// every player enabled). The player paths come from the system's own section where the file has
-// one. A file that is too large, no regular file or unreadable raises LauncherError.
+// every player enabled). Each player path comes from the system's own section where that has the
+// key, else from "Player". A file that is too large, no regular file or unreadable raises
+// LauncherError.
 LauncherSettings readLauncherSettings(TextView iniPath, System system);
 
 // Writes all nine keys in one replacement of the file, the "Frame" section before the "Player"
-// section, each key also when its value did not change; the player paths go where this system
-// reads them. A value no settings file can hold (a line break) and a failed write raise
-// LauncherError, and the file stays as it was.
+// section, each key also when its value did not change. A player path goes where no other
+// system's launcher reads it as a program it cannot run:
+// - a path the system's own section has stays there;
+// - a path this system cannot run either (empty, another system's) goes to "Player", unless that
+//   holds another path, which is kept for the other system: then to the system's own section;
+// - a Windows path that the Linux launcher takes for a Windows program (a drive letter, a share)
+//   goes to "Player", where the original Windows program reads it too;
+// - any other path (every Linux path, a bare name, a relative path) goes to the system's own
+//   section.
+// A value no settings file can hold (a line break) and a failed write raise LauncherError, and the
+// file stays as it was.
 void writeLauncherSettings(TextView iniPath, const LauncherSettings& settings, System system);
 
 // Whether a path is absolute on that system ("/..." on Linux; "C:\...", "\\server\..." or
@@ -60,18 +69,26 @@ Text coverPathFor(TextView programFolder, TextView coverPic, System system);
 // gets a leading "./" so that it is not looked for on PATH. Any other path is stored as it is.
 Text portableSettingsPath(TextView programFolder, TextView path, bool isProgram, System system);
 
-// A path from the settings as this system reads it: unchanged, unless it holds the other system's
-// separators and only this system's form names an existing file (relative paths being taken from
-// the program folder).
+// A path from the settings as this system reads it (relative paths being taken from the program
+// folder): a path with a drive letter that is not the medium's whose rest names a file of the
+// program folder is that file, relative ("D:\Movie\m.avi" is "Movie\m.avi", or "Movie/m.avi"
+// on Linux); a path with the other system's separators is read with this one's where only that
+// names an existing file; any other path is unchanged.
 Text nativeSettingsPath(TextView programFolder, TextView path, System system);
 
 // The full path a relative path from the settings stands for: the program folder followed by it;
 // an absolute path unchanged.
 Text resolvedSettingsPath(TextView programFolder, TextView path, System system);
 
+// Whether a program path is a name alone, without a folder (or drive, on Windows): starting it
+// looks it up as the system looks up a typed command (PATH; on Windows App Paths first).
+bool isBareProgramName(TextView path, System system);
+
 // Whether a player path plainly names a program of the other system, which this one cannot run:
-// on Windows a path starting with "/"; on Linux one with a drive letter or a "\\" share, or a
-// name ending in ".exe" that names no existing file.
+// on Windows a path starting with "/", or a bare name this computer finds no program for
+// (findProgram: "vlc" saved on Linux); on Linux one with a drive letter or a "\\" share, or a
+// name ending in ".exe" that names no existing file. Such a player plays the movie with the
+// system's own player, as an empty path does.
 bool namesOtherSystemsProgram(TextView programFolder, TextView path, System system);
 
 // What the editor tells a publisher before it saves settings that will not work where the medium

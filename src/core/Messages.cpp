@@ -1,5 +1,7 @@
 #include "Messages.h"
 
+#include "LauncherSettings.h"
+
 #include <algorithm>
 
 namespace {
@@ -38,12 +40,19 @@ Text joinLines(std::initializer_list<TextView> parts)
     return text;
 }
 
+Text whatTheViewerCanDo(TextView settingsPath, TextView withEditor, TextView withoutEditor)
+{
+    return Text(mayChangeFile(settingsPath) ? withEditor : withoutEditor);
+}
+
 Text settingsReadMessage(TextView path, ReadOutcome outcome, std::uint64_t limit)
 {
     return joinLines({u"Cannot open file " + Text(path),
                       u"無法讀取設定檔：" + readReason(outcome, limit) + u"。",
                       u"檔案：" + Text(path), u"啟動程式先以空白的設定開啟。",
-                      u"請換上正確的 Launcher.ini，或在「INI 編輯器」中重新設定後儲存。"});
+                      whatTheViewerCanDo(
+                          path, u"請換上正確的 Launcher.ini，或在「INI 編輯器」中重新設定後儲存。",
+                          u"這片光碟或隨身碟的設定無法修改：請向影片的發行者詢問。")});
 }
 
 Text writeFailedMessage(TextView path, WriteFailure failure)
@@ -136,7 +145,9 @@ Text coverReadMessage(TextView path, ReadOutcome outcome, std::uint64_t limit)
     return joinLines({u"Cannot open file " + Text(path),
                       u"無法開啟封套圖片：" + readReason(outcome, limit) + u"。",
                       u"設定：Launcher.ini 的 [Frame] 區段的 CoverPic",
-                      u"請在「INI 編輯器」中重新選擇封套圖片（JPEG 檔）。"});
+                      whatTheViewerCanDo(settingsFilePath(),
+                                         u"請在「INI 編輯器」中重新選擇封套圖片（JPEG 檔）。",
+                                         u"影片仍然可以播放。")});
 }
 
 Text coverDecodeDetails(TextView path, JpegProblem problem)
@@ -157,7 +168,8 @@ Text coverDecodeDetails(TextView path, JpegProblem problem)
                   u"請把圖片另存為一般的 JPEG 圖片，或在「INI 編輯器」中選擇另一張 JPEG 圖片。")
             : TextView(u"請在「INI 編輯器」中選擇另一張 JPEG 圖片。");
     return joinLines({Text(cause), u"檔案：" + Text(path),
-                      u"設定：Launcher.ini 的 [Frame] 區段的 CoverPic", Text(remedy)});
+                      u"設定：Launcher.ini 的 [Frame] 區段的 CoverPic",
+                      whatTheViewerCanDo(settingsFilePath(), remedy, u"影片仍然可以播放。")});
 }
 
 Text titleFromExecutableName(TextView fileName)

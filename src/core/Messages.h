@@ -14,6 +14,10 @@
 // The non-empty parts, one a line: how every message is put together.
 Text joinLines(std::initializer_list<TextView> parts);
 
+// What a viewer who can change the settings file at `settingsPath` (see mayChangeFile) is told to
+// do, else what a viewer of a disc or a read-only medium can do: the editor cannot save there.
+Text whatTheViewerCanDo(TextView settingsPath, TextView withEditor, TextView withoutEditor);
+
 // The settings file could not be read at all: a FIFO, a device, a folder, a file too large to be
 // settings, or one the system refused to open.
 Text settingsReadMessage(TextView path, ReadOutcome outcome, std::uint64_t limit);

@@ -99,5 +99,14 @@ bool isFile(TextView path);
 // Whether anything (a file, a folder) is at `path`.
 bool pathExists(TextView path);
 
+// Whether this user could save the file at `path` (its folder, where the file is missing): it is
+// not marked read-only for them and its medium is not mounted read-only (a disc). Messages offer
+// a change of settings only to a viewer who can make it.
+bool mayChangeFile(TextView path);
+
+// Whether programs in the folder at `path` may be run: false on a medium mounted so that none
+// may ("noexec"); true where the system cannot tell.
+bool mayRunProgramsFrom(TextView path);
+
 // The path with every link and "." or ".." resolved, or an empty text when nothing is there.
 Text canonicalPath(TextView path);

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -53,6 +54,10 @@ inline std::string show(const char* bytes)
 inline std::string show(bool value)
 {
     return value ? "true" : "false";
+}
+template <typename Value> std::string show(const std::optional<Value>& value)
+{
+    return value ? show(*value) : std::string("(missing)");
 }
 template <typename Number> std::string show(Number value)
 {

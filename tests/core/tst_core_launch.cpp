@@ -183,12 +183,16 @@ CORE_CASE(failureMessages)
         lines.at(4),
         Text(u"請在「INI 編輯器」中重新選擇「Windows Media Player」的播放程式，或取消勾選它。"));
 
-    // The key is named in the section it was read from.
-    writeBytes(folder.file("Launcher.ini"),
-               here == System::Linux ? "[Player.Linux]\n" : "[Player.Windows]\n");
+    // The key is named in the section it was read from: the system's own where that has it.
+    const std::string ownSection =
+        here == System::Linux ? "[Player.Linux]\n" : "[Player.Windows]\n";
+    writeBytes(folder.file("Launcher.ini"), ownSection + "WMP_Path=x\n");
     const std::vector<Text> own = linesOf(launchResultMessage(plan, ShellResult::FileNotFound));
     CHECK_EQ(own.at(3),
              u"設定：Launcher.ini 的 [" + playerPathSection(here) + u"] 區段的 WMP_Path");
+    writeBytes(folder.file("Launcher.ini"), ownSection + "GDivX_Path=x\n");
+    const std::vector<Text> shared = linesOf(launchResultMessage(plan, ShellResult::FileNotFound));
+    CHECK_EQ(shared.at(3), Text(u"設定：Launcher.ini 的 [Player] 區段的 WMP_Path"));
 
     PlayerPaths none;
     const LaunchPlan pack = planLaunch(laSystemPack, none, programFolder, u"", here);
@@ -197,6 +201,89 @@ CORE_CASE(failureMessages)
     CHECK_EQ(packLines.at(0), Text(u"The operating system denied access to the specified file."));
     CHECK(packLines.at(1).find(u"系統套件") != Text::npos);
     CHECK(packLines.back().find(u"System_Pack") != Text::npos);
+    // The setup's place is the medium's, named by no setting.
+    for (const Text& line : packLines) {
+        CHECK(line.find(u"設定值") == Text::npos);
+        CHECK(line.find(u"設定：") == Text::npos);
+    }
+    const std::vector<Text> missingPack =
+        linesOf(launchResultMessage(pack, ShellResult::FileNotFound));
+    CHECK_EQ(missingPack.at(2), u"檔案：" + pack.command.file);
+}
+
+// Each message names what the viewer pressed and what really failed, and offers the editor only
+// to a viewer who can save the settings: a disc's viewer is told what they can do instead.
+CORE_CASE(messagesSpeakToTheViewer)
+{
+    TemporaryFolder folder;
+    writeBytes(folder.file("movie.avi"), "x");
+    const Text programFolder = folder.asProgramFolder();
+    const Text settingsFile = folder.file("Launcher.ini");
+    writeBytes(settingsFile, "[Frame]\nMoviePath=movie.avi\n");
+    const auto contains = [](const std::vector<Text>& lines, TextView part) {
+        return std::any_of(lines.begin(), lines.end(),
+                           [&](const Text& line) { return line.find(part) != Text::npos; });
+    };
+    PlayerPaths paths;
+    paths.moviePath = u"movie.avi";
+    paths.wmpPath = u"players" + separator + u"wmp";
+    PlayerPaths noPlayer;
+    noPlayer.moviePath = u"movie.avi";
+    PlayerPaths noMovie;
+    noMovie.moviePath = u"gone.avi";
+
+    {
+        ROW("the ▶ names the ▶ and the player it started");
+        const LaunchPlan play = planLaunch(laWMP, paths, programFolder, u"", here, true);
+        const std::vector<Text> lines =
+            linesOf(launchResultMessage(play, ShellResult::FileNotFound));
+        CHECK_EQ(lines.at(1),
+                 Text(u"按下「▶」時無法啟動「Windows Media Player」的播放程式：找不到這個檔案。"));
+    }
+    {
+        ROW("the ▶ with no player of this system speaks of no player button");
+        const LaunchPlan play = planLaunch(laPowerDVD, noPlayer, programFolder, u"", here, true);
+        const std::vector<Text> lines =
+            linesOf(launchResultMessage(play, ShellResult::NoAssociation));
+        CHECK(lines.at(1).find(u"按下「▶」時，沒有設定這台電腦可用的播放程式") == 0);
+        CHECK(lines.at(1).find(u"PowerDVD") == Text::npos);
+    }
+    {
+        ROW("no player found blames the player's setting, not the movie's");
+        const LaunchPlan plan = planLaunch(laWMP, noPlayer, programFolder, u"", here);
+        const std::vector<Text> lines =
+            linesOf(launchResultMessage(plan, ShellResult::NoAssociation));
+        CHECK(!contains(lines, u"MoviePath"));
+        CHECK(contains(lines, u"設定：Launcher.ini 的 [Player] 區段的 WMP_Path"));
+        CHECK(contains(lines, u"安裝影片播放程式"));
+    }
+    {
+        ROW("a movie the ▶ cannot find names the ▶");
+        const LaunchPlan plan = planLaunch(laPowerDVD, noMovie, programFolder, u"", here, true);
+        CHECK(linesOf(plan.refusal).at(1).find(u"按下「▶」時無法播放") == 0);
+    }
+
+    // The same failures where the settings cannot be saved (a disc): no editor, something to do.
+    std::filesystem::permissions(std::filesystem::path(settingsFile),
+                                 std::filesystem::perms::owner_write |
+                                     std::filesystem::perms::group_write |
+                                     std::filesystem::perms::others_write,
+                                 std::filesystem::perm_options::remove);
+    const std::vector<std::vector<Text>> readOnly = {
+        linesOf(launchResultMessage(planLaunch(laWMP, paths, programFolder, u"", here),
+                                    ShellResult::FileNotFound)),
+        linesOf(launchResultMessage(planLaunch(laWMP, noPlayer, programFolder, u"", here),
+                                    ShellResult::NoAssociation)),
+        linesOf(planLaunch(laWMP, noMovie, programFolder, u"", here).refusal),
+    };
+    for (const std::vector<Text>& lines : readOnly) {
+        ROW("read-only: " + show(lines.at(1)));
+        CHECK(!contains(lines, u"INI 編輯器"));
+        CHECK(lines.back().find(u"請") != Text::npos);
+    }
+    std::filesystem::permissions(std::filesystem::path(settingsFile),
+                                 std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::add);
 }
 
 CORE_CASE(playlistEntries)

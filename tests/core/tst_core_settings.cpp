@@ -42,8 +42,14 @@ CORE_CASE(eachSystemReadsItsOwnPlayerPaths)
          "[Player]\nWMP_Path=C:\\wmp.exe\n[Player.Linux]\nWMP_Path=mpv\n[Player.Windows]\nWMP_Path="
          "D:\\p.exe\n",
          System::Windows, u"D:\\p.exe", true},
-        {"a section without the key gives an empty path, not [Player]'s",
-         "[Player]\nWMP_Path=C:\\wmp.exe\n[player.linux]\nGDivX_Path=vlc\n", System::Linux, u"",
+        {"a section without the key gives [Player]'s",
+         "[Player]\nWMP_Path=C:\\wmp.exe\n[player.linux]\nGDivX_Path=vlc\n", System::Linux,
+         u"C:\\wmp.exe", true},
+        {"a section without the key gives [Player]'s, on Windows too",
+         "[Player]\nWMP_Path=C:\\wmp.exe\n[Player.Windows]\nPowerDVD_Path=D:\\p.exe\n",
+         System::Windows, u"C:\\wmp.exe", true},
+        {"an empty key of the system's section is its own: no player",
+         "[Player]\nWMP_Path=C:\\wmp.exe\n[Player.Windows]\nWMP_Path=\n", System::Windows, u"",
          true},
         {"flags in the system's section are not read", "[Player.Linux]\nWMP=0\n", System::Linux,
          u"", true},
@@ -59,8 +65,8 @@ CORE_CASE(eachSystemReadsItsOwnPlayerPaths)
     }
 }
 
-// The editor writes the nine keys in one replacement, the flags to [Player] and the paths where
-// its own system reads them; the other system's paths stay as they were.
+// The editor writes the nine keys in one replacement, the flags to [Player]; each path where no
+// other system's launcher takes it for a program it cannot run, and the other system's paths stay.
 CORE_CASE(theEditorWritesWhereItsSystemReads)
 {
     LauncherSettings settings;
@@ -78,19 +84,18 @@ CORE_CASE(theEditorWritesWhereItsSystemReads)
     };
     const Case cases[] = {
         // A new file is ASCII until the title: then code page 950, as Windows writes it.
-        {"a new file", "", System::Linux,
+        {"a new file: the bare name in Linux's section, the empty paths shared", "", System::Linux,
          "[Frame]\nMoviePath=movie.avi\nFrameName=\xAC\x50\xBB\xDA\xAE\xC8\xB5\x7B"
          "\nCoverPic=cover.jpg\n[Player]\nPowerDVD=0\nPowerDVD_Path=\nGDivX=1\nGDivX_Path=\nWMP=1\n"
-         "WMP_Path=mpv\n"},
+         "[Player.Linux]\nWMP_Path=mpv\n"},
         {"a file with the system's section",
          "[Frame]\r\n[Player]\r\nWMP_Path=C:\\wmp.exe\r\n[Player.Windows]\r\nWMP_Path=D:\\p.exe\r\n"
          "[Player.Linux]\r\nWMP_Path=vlc\r\n",
          System::Linux,
          "[Frame]\r\nMoviePath=movie.avi\r\nFrameName=\xAC\x50\xBB\xDA\xAE\xC8\xB5\x7B\r\n"
-         "CoverPic=cover.jpg\r\n[Player]\r\nWMP_Path=C:\\wmp.exe\r\nPowerDVD=0\r\nGDivX=1\r\nWMP="
-         "1\r\n"
-         "[Player.Windows]\r\nWMP_Path=D:\\p.exe\r\n[Player.Linux]\r\nWMP_Path=mpv\r\n"
-         "PowerDVD_Path=\r\nGDivX_Path=\r\n"},
+         "CoverPic=cover.jpg\r\n[Player]\r\nWMP_Path=C:\\wmp.exe\r\nPowerDVD=0\r\nPowerDVD_Path="
+         "\r\nGDivX=1\r\nGDivX_Path=\r\nWMP=1\r\n"
+         "[Player.Windows]\r\nWMP_Path=D:\\p.exe\r\n[Player.Linux]\r\nWMP_Path=mpv\r\n"},
     };
     for (const Case& c : cases) {
         ROW(c.name);
@@ -101,6 +106,58 @@ CORE_CASE(theEditorWritesWhereItsSystemReads)
         writeLauncherSettings(path, settings, c.system);
         CHECK_EQ(readBytes(path), c.after);
         CHECK(readLauncherSettings(path, c.system) == settings);
+    }
+}
+
+// One player path saved by one system's editor, as the file then holds it and as the other
+// system's launcher reads it: a path only one system can use never reaches the other as a program.
+CORE_CASE(aPathSavedOnOneSystemAsTheOtherReadsIt)
+{
+    struct Case
+    {
+        const char* name;
+        std::string before;
+        System savedOn;
+        Text saved;
+        std::optional<Text> shared; // WMP_Path of [Player] after the save
+        std::optional<Text> own;    // WMP_Path of the saving system's section
+        Text otherReads;            // what the other system's launcher reads
+    };
+    const std::string windowsFile = "[Player]\r\nWMP_Path=C:\\wmp.exe\r\n";
+    const Case cases[] = {
+        {"Linux, a bare name: Linux's own, Windows plays with its own player", "", System::Linux,
+         u"vlc", std::nullopt, u"vlc", u""},
+        {"Linux, a Linux path beside Windows' path: each keeps its own", windowsFile, System::Linux,
+         u"/usr/bin/mpv", u"C:\\wmp.exe", u"/usr/bin/mpv", u"C:\\wmp.exe"},
+        {"Linux, emptied: Linux plays with its own player, Windows keeps its path", windowsFile,
+         System::Linux, u"", u"C:\\wmp.exe", u"", u"C:\\wmp.exe"},
+        {"Linux, Windows' path left as it was stays shared", windowsFile, System::Linux,
+         u"C:\\wmp.exe", u"C:\\wmp.exe", std::nullopt, u"C:\\wmp.exe"},
+        {"Windows, a drive-letter path: shared, as the original program writes it", "",
+         System::Windows, u"C:\\VLC\\vlc.exe", u"C:\\VLC\\vlc.exe", std::nullopt,
+         u"C:\\VLC\\vlc.exe"},
+        {"Windows, a bare name: Windows' own, beside the bare name an old Linux editor shared",
+         "[Player]\nWMP_Path=mpv\n", System::Windows, u"vlc", u"mpv", u"vlc", u"mpv"},
+        {"Windows, a bare name in a new file: Windows' own", "", System::Windows, u"wmplayer",
+         std::nullopt, u"wmplayer", u""},
+        {"Windows, a path of its own section stays there", "[Player.Windows]\nWMP_Path=x\n",
+         System::Windows, u"C:\\y.exe", std::nullopt, u"C:\\y.exe", u""},
+    };
+    for (const Case& c : cases) {
+        ROW(c.name);
+        TemporaryFolder folder;
+        const Text path = folder.file("Launcher.ini");
+        if (!c.before.empty())
+            writeBytes(path, c.before);
+        LauncherSettings settings;
+        settings.wmpPath = c.saved;
+        writeLauncherSettings(path, settings, c.savedOn);
+        const std::string after = readBytes(path);
+        CHECK_EQ(iniValue(after, u"Player", u"WMP_Path"), c.shared);
+        CHECK_EQ(iniValue(after, playerPathSection(c.savedOn), u"WMP_Path"), c.own);
+        CHECK_EQ(readLauncherSettings(path, c.savedOn).wmpPath, c.saved);
+        const System other = c.savedOn == System::Linux ? System::Windows : System::Linux;
+        CHECK_EQ(readLauncherSettings(path, other).wmpPath, c.otherReads);
     }
 }
 
@@ -120,7 +177,11 @@ CORE_CASE(programsOfTheOtherSystem)
         {"a Linux path on Windows", u"/usr/bin/mpv", System::Windows, true},
         {"a Windows program on Windows", u"C:\\Program Files\\VLC\\vlc.exe", System::Windows,
          false},
-        {"a bare name on Windows", u"vlc.exe", System::Windows, false},
+        {"a bare name Windows finds no program for (saved on Linux)", u"no-such-player-29",
+         System::Windows, true},
+        {"a bare name with .exe Windows finds no program for", u"no-such-player-29.exe",
+         System::Windows, true},
+        {"a relative Windows path is no bare name", u"players\\vlc.exe", System::Windows, false},
         {"a drive letter on Linux", u"C:\\Program Files\\VLC\\vlc.exe", System::Linux, true},
         {"a share on Linux", u"\\\\server\\players\\vlc.exe", System::Linux, true},
         {"a missing .exe on Linux", u"players\\vlc.exe", System::Linux, true},
@@ -133,6 +194,13 @@ CORE_CASE(programsOfTheOtherSystem)
     for (const Case& c : cases) {
         ROW(c.name);
         CHECK_EQ(namesOtherSystemsProgram(programFolder, c.path, c.system), c.other);
+    }
+    // A bare name this computer has a program for is this system's (looked up as starting it
+    // would: the tests run on each system, so each asks its own).
+    if (separator == u"\\") {
+        ROW("a bare name Windows has a program for");
+        CHECK(!namesOtherSystemsProgram(programFolder, u"cmd", System::Windows));
+        CHECK(!namesOtherSystemsProgram(programFolder, u"notepad.exe", System::Windows));
     }
 }
 
@@ -173,6 +241,58 @@ CORE_CASE(coverPaths)
         CHECK_EQ(coverPathFor(programFolder, u"pics\\none.jpg", System::Linux),
                  programFolder + u"pics\\none.jpg");
     }
+}
+
+// Paths from old Windows media name their files with the drive the publisher's computer gave the
+// medium: where that drive is not the medium's and the rest names a file of the medium, it is that
+// file, on both systems.
+CORE_CASE(driveLettersOfOldWindowsMedia)
+{
+    TemporaryFolder folder;
+    std::filesystem::create_directory(folder.path() / "Movie");
+    writeBytes(folder.file("Movie/movie.avi"), "x");
+    writeBytes(folder.file("cover.jpg"), "x");
+    const Text programFolder = folder.asProgramFolder();
+    struct Case
+    {
+        const char* name;
+        Text path;
+        System system;
+        Text read;
+    };
+    std::vector<Case> cases = {
+        {"Linux: the movie of the medium", u"D:\\Movie\\movie.avi", System::Linux,
+         u"Movie/movie.avi"},
+        {"Linux: forward slashes and a lower-case drive", u"e:/Movie/movie.avi", System::Linux,
+         u"Movie/movie.avi"},
+        {"Linux: a file the medium lacks stays as written", u"D:\\Movie\\other.avi", System::Linux,
+         u"D:\\Movie\\other.avi"},
+        {"Linux: a folder of the medium is no file", u"D:\\Movie", System::Linux, u"D:\\Movie"},
+        {"Linux: no way out of the medium", u"D:\\..\\" + programFolder + u"cover.jpg",
+         System::Linux, u"D:\\..\\" + programFolder + u"cover.jpg"},
+        {"Linux: a drive-relative path is left alone", u"D:Movie\\movie.avi", System::Linux,
+         u"D:Movie\\movie.avi"},
+    };
+    if (separator == u"\\") {
+        // The medium's own drive, and another one.
+        const Text own = programFolder.substr(0, 1);
+        const Text other = own == u"Q" || own == u"q" ? Text(u"R") : Text(u"Q");
+        cases.push_back({"Windows: another drive's path is the medium's file",
+                         other + u":\\Movie\\movie.avi", System::Windows, u"Movie\\movie.avi"});
+        cases.push_back({"Windows: a path on the medium's own drive is as written",
+                         own + u":\\Movie\\movie.avi", System::Windows,
+                         own + u":\\Movie\\movie.avi"});
+        cases.push_back({"Windows: another drive's file the medium lacks is as written",
+                         other + u":\\Movie\\other.avi", System::Windows,
+                         other + u":\\Movie\\other.avi"});
+    }
+    for (const Case& c : cases) {
+        ROW(c.name);
+        CHECK_EQ(nativeSettingsPath(programFolder, c.path, c.system), c.read);
+    }
+    ROW("a cover from the root of another drive");
+    CHECK_EQ(coverPathFor(programFolder, u"D:\\cover.jpg", System::Linux),
+             programFolder + u"cover.jpg");
 }
 
 // Paths the editor stores: inside the program folder relative to it, elsewhere as they are.

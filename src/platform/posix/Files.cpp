@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <thread>
 #include <unistd.h>
 
@@ -377,4 +378,24 @@ Text canonicalPath(TextView path)
     if (path.empty() || !::realpath(nativePath(path).c_str(), resolved))
         return Text();
     return textFromUtf8(resolved);
+}
+
+bool mayChangeFile(TextView path)
+{
+    std::string target = nativePath(path);
+    struct stat info;
+    if (::stat(target.c_str(), &info) != 0) {
+        const std::size_t slash = target.rfind('/');
+        target = slash == std::string::npos ? "." : slash == 0 ? "/" : target.substr(0, slash);
+    } else if (!mayWrite(target, info)) {
+        return false;
+    }
+    // access() answers EROFS for a read-only mount, also to the superuser.
+    return ::access(target.c_str(), W_OK) == 0;
+}
+
+bool mayRunProgramsFrom(TextView path)
+{
+    struct statvfs info;
+    return ::statvfs(nativePath(path).c_str(), &info) != 0 || (info.f_flag & ST_NOEXEC) == 0;
 }

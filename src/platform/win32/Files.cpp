@@ -484,3 +484,25 @@ Text canonicalPath(TextView path)
         return Text();
     return fromWide(finalPathOf(file.get()));
 }
+
+bool mayChangeFile(TextView path)
+{
+    const std::wstring name = nativePath(path);
+    const DWORD attributes = ::GetFileAttributesW(name.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY) &&
+        (attributes & FILE_ATTRIBUTE_READONLY))
+        return false;
+    // A CD or DVD, or a stick with its write-protect switch on, is a read-only volume.
+    wchar_t root[MAX_PATH + 1] = {};
+    DWORD flags = 0;
+    if (::GetVolumePathNameW(name.c_str(), root, MAX_PATH + 1) &&
+        ::GetVolumeInformationW(root, nullptr, 0, nullptr, nullptr, &flags, nullptr, 0))
+        return (flags & FILE_READ_ONLY_VOLUME) == 0;
+    return true;
+}
+
+// Windows has no mount that forbids running programs (a policy may, but cannot be asked here).
+bool mayRunProgramsFrom(TextView)
+{
+    return true;
+}

@@ -265,7 +265,7 @@ void TForm1::SystemPackClick()
     LaunchPlayer(laSystemPack);
 }
 
-void TForm1::LaunchPlayer(TLaunchAction action)
+void TForm1::LaunchPlayer(TLaunchAction action, bool playBar)
 {
     // A double click, a habit from desktop icons, would start the player twice: an activation
     // within a second of the same button's last start starts nothing. A failed start arms
@@ -276,7 +276,8 @@ void TForm1::LaunchPlayer(TLaunchAction action)
     const Text folder = programFolder();
     const PlayerPaths paths{toText(FPowerDVDPath), toText(FGDivXPath), toText(FWMPPath),
                             toText(FMoviePath)};
-    const LaunchPlan plan = planLaunch(action, paths, folder, playlistFilePath(), System::Linux);
+    const LaunchPlan plan =
+        planLaunch(action, paths, folder, playlistFilePath(), System::Linux, playBar);
     if (!plan.refusal.empty()) {
         showPlainMessage(toQString(plan.refusal));
         return;
@@ -298,7 +299,7 @@ void TForm1::PlayBtnClick()
 {
     if (const auto player = firstEnabledPlayer(ui->PowerDVD->isEnabled(), ui->GDivX->isEnabled(),
                                                ui->WMP->isEnabled()))
-        LaunchPlayer(*player);
+        LaunchPlayer(*player, true);
 }
 
 void TForm1::BitBtn2Click()

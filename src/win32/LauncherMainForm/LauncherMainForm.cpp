@@ -383,7 +383,7 @@ void TForm1::SystemPackClick()
     LaunchPlayer(laSystemPack);
 }
 
-void TForm1::LaunchPlayer(TLaunchAction action)
+void TForm1::LaunchPlayer(TLaunchAction action, bool playBar)
 {
     // A double click, a habit from desktop icons, would start the player twice: an activation
     // within a second of the same button's last start starts nothing. A failed start arms
@@ -394,7 +394,8 @@ void TForm1::LaunchPlayer(TLaunchAction action)
         return;
     const Text folder = programFolder();
     const PlayerPaths paths{FPowerDVDPath, FGDivXPath, FWMPPath, FMoviePath};
-    const LaunchPlan plan = planLaunch(action, paths, folder, playlistFilePath(), System::Windows);
+    const LaunchPlan plan =
+        planLaunch(action, paths, folder, playlistFilePath(), System::Windows, playBar);
     if (!plan.refusal.empty()) {
         showPlainMessage(plan.refusal);
         return;
@@ -416,7 +417,7 @@ void TForm1::PlayBtnClick()
 {
     if (const auto player = firstEnabledPlayer(::IsWindowEnabled(PowerDVD),
                                                ::IsWindowEnabled(GDivX), ::IsWindowEnabled(WMP)))
-        LaunchPlayer(*player);
+        LaunchPlayer(*player, true);
 }
 
 void TForm1::BitBtn2Click()

@@ -56,7 +56,8 @@ public:
     // Starts the movie in a player, or the system pack's setup, and tells the user when that
     // failed. A second activation within a second of the same action's last start is taken as
     // part of a double click and starts nothing.
-    void LaunchPlayer(TLaunchAction action);
+    // `playBar`: asked for by the ▶, whose messages name it.
+    void LaunchPlayer(TLaunchAction action, bool playBar = false);
 
     // The window class's name, which the editor and the tests find it by.
     static constexpr const wchar_t* className = L"TForm1";
