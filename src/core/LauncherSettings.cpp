@@ -175,12 +175,16 @@ Text playerPathSectionFor(const IniContent& ini, TextView key, TextView value,
     if (ini.value(own, key))
         return own;
     const Text shared = ini.value(player, key).value_or(Text());
+    // A path saved as it was read from [Player] stays there: a save moves no path it did not
+    // change.
+    if (ini.value(player, key) && shared == value)
+        return Text(player);
     // A bare name is Windows' own whether or not this computer has the program.
     const bool bareOnWindows = system == System::Windows && isBareProgramName(value, system);
     if (value.empty() || (!bareOnWindows && namesOtherSystemsProgram(programFolder, value, system)))
         // Nothing this system can run: the shared section takes it unless that holds another
         // path, the other system's, which must stay.
-        return shared.empty() || shared == value ? Text(player) : own;
+        return shared.empty() ? Text(player) : own;
     // A path this system can run. [Player] is the original Windows program's section, and the
     // Linux launcher takes a Windows path there for what it is; any other path, a Linux one, a
     // bare name or a relative path, would reach the other system's launcher as a program it

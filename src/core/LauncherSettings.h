@@ -42,7 +42,8 @@ LauncherSettings readLauncherSettings(TextView iniPath, System system);
 // Writes all nine keys in one replacement of the file, the "Frame" section before the "Player"
 // section, each key also when its value did not change. A player path goes where no other
 // system's launcher reads it as a program it cannot run:
-// - a path the system's own section has stays there;
+// - a path the system's own section has stays there, and so does one saved as it was read from
+//   "Player" (a save moves no path it did not change);
 // - a path this system cannot run either (empty, another system's) goes to "Player", unless that
 //   holds another path, which is kept for the other system: then to the system's own section;
 // - a Windows path that the Linux launcher takes for a Windows program (a drive letter, a share)
