@@ -51,15 +51,29 @@ shows_windows() {
     [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && [ ! -t 2 ]
 }
 
+# chinese_core_font: the X server's first core font with Traditional Chinese characters (a Unicode
+# font made for Chinese, such as WenQuanYi's or Arphic's bitmap fonts); nothing where it has none.
+# xmessage can draw only with such fonts.
+chinese_core_font() {
+    xlsfonts -fn '*-iso10646-1' 2>/dev/null |
+        grep -iE -e '-zh[^-]*-iso10646-1$' -e 'wenquanyi|wqy|arphic|ar pl |uming|ukai|mingliu' |
+        head -n 1
+}
+
 # exec_xmessage <both languages> <English> [<option>...]: becomes xmessage showing UTF-8 text,
 # whatever the locale. It draws with the X server's own fonts: the Chinese goes into its window
-# only where the server has a Unicode font (it would show as stray Latin letters otherwise).
+# where the server has a font for it (drawn with that font), else the English alone, in the
+# characters every core font has ("..." for "…", which a Latin-1 font shows as stray letters).
 exec_xmessage() {
-    shown=$1
-    xlsfonts -fn '*-iso10646-1' 2>/dev/null | grep -q . || shown=$2
+    font=$(chinese_core_font)
+    if [ -n "$font" ]; then
+        shown=$1
+    else
+        shown=$(printf '%s\n' "$2" | sed 's/…/.../g')
+    fi
     shift 2
     exec env LC_ALL=C.UTF-8 xmessage -center -title "$title" -xrm '*international: true' \
-        -xrm '*fontSet: -*-*-medium-r-normal--*-*-*-*-*-*-*-*,*' "$@" "$shown"
+        -xrm "*fontSet: ${font:+$font,}-*-*-medium-r-normal--*-*-*-*-*-*-*-*,*" "$@" "$shown"
 }
 
 # tell <Chinese> <English>: tells the viewer, on the terminal and, where the desktop has a way,
@@ -117,6 +131,14 @@ progress_end() {
     { echo 100 >&9; } 2>/dev/null
     exec 9>&-
 }
+
+# Without a graphical session (over ssh, on a text console) the launcher could only end in the
+# toolkit's abort. (QT_QPA_PLATFORM names another way to show it, such as a VNC server.)
+if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}${QT_QPA_PLATFORM:-}" ]; then
+    tell "此影片的啟動程式需要圖形桌面才能顯示：請在桌面上（而不是在文字主控台或 ssh 連線中）執行 autorun.sh，或在桌面上開啟這片光碟或隨身碟。" \
+        "This movie's launcher needs a graphical session to show its window: run autorun.sh on a desktop (not on a text console or over ssh), or open the disc or stick there."
+    exit 1
+fi
 
 if [ "$(uname -m)" != x86_64 ]; then
     tell "此影片的啟動程式只能在 64 位元的 PC（x86-64）上執行，這部電腦是 $(uname -m)。" \
