@@ -18,6 +18,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QHeaderView>
+#include <QScreen>
 #include <QLabel>
 #include <QLibraryInfo>
 #include <QLineEdit>
@@ -94,7 +95,10 @@ private slots:
         QVERIFY(control<QCheckBox>(&editor, "GDivX")->isChecked());
         QVERIFY(control<QCheckBox>(&editor, "WMP")->isChecked());
         QCOMPARE(editor.windowTitle(), QString::fromUtf8("INI 編輯器"));
-        QCOMPARE(editor.geometry(), QRect(365, 109, 445, 547));
+        // Moved from its designed place (365, 109) into the test's 800 x 600 screen, where its
+        // buttons show.
+        QCOMPARE(editor.screen()->availableGeometry(), QRect(0, 0, 800, 600));
+        QCOMPARE(editor.geometry(), QRect(355, 53, 445, 547));
         editor.show();
         QVERIFY(QTest::qWaitForWindowExposed(&editor));
         QCOMPARE(editor.focusWidget(), control<QWidget>(&editor, "CoverPic"));

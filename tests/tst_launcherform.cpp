@@ -15,6 +15,7 @@
 #include <QElapsedTimer>
 #include <QFrame>
 #include <QLabel>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -221,7 +222,11 @@ private slots:
     {
         TForm1 form;
         const Window w(&form);
-        QCOMPARE(form.geometry(), QRect(200, 130, 582, 496));
+        // The test's screen (800 x 600) is too low for the designed place (200, 130): the window
+        // moves up just enough for its bottom, the ▶ bar, to show (tests/e2e on 1024 x 768 and
+        // 1024 x 600 screens show the rest).
+        QCOMPARE(form.screen()->availableGeometry(), QRect(0, 0, 800, 600));
+        QCOMPARE(form.geometry(), QRect(200, 104, 582, 496));
         QVERIFY(form.windowFlags() & Qt::FramelessWindowHint);
         QCOMPARE(form.windowTitle(), QStringLiteral("Corvale DivX Launcher"));
         const struct
@@ -572,7 +577,7 @@ private slots:
         const QImage face = Window(&form).get<PictureButton>("WMP")->currentImage();
         QCOMPARE(face.devicePixelRatio(), 2.0);
         QCOMPARE(face.deviceIndependentSize().toSize(), QSize(173, 31));
-        QCOMPARE(form.geometry(), QRect(200, 130, 582, 496));
+        QCOMPARE(form.size(), QSize(582, 496));
     }
 
     // Where the window system does not move the window (as here), it follows the mouse while the
@@ -587,21 +592,22 @@ private slots:
 
         QTest::mousePress(skin, Qt::RightButton, {}, grip);
         QTest::mouseMove(skin, grip + QPoint(50, 20));
+        const QPoint start = form.pos();
         QTest::mouseRelease(skin, Qt::RightButton, {}, grip + QPoint(50, 20));
-        QCOMPARE(form.pos(), QPoint(200, 130));
+        QCOMPARE(form.pos(), start);
 
         form.Image2MouseDown(Qt::LeftButton, {}, grip);
         QMouseEvent move(QEvent::MouseMove, QPointF(grip + QPoint(50, 20)),
                          QPointF(form.mapToGlobal(grip) + QPoint(50, 20)), Qt::NoButton,
                          Qt::LeftButton, {});
         QCoreApplication::sendEvent(skin, &move);
-        QCOMPARE(form.pos(), QPoint(250, 150));
+        QCOMPARE(form.pos(), start + QPoint(50, 20));
         QTest::mouseRelease(skin, Qt::LeftButton, {}, grip);
         QMouseEvent after(QEvent::MouseMove, QPointF(grip),
                           QPointF(form.mapToGlobal(grip) + QPoint(90, 90)), Qt::NoButton,
                           Qt::NoButton, {});
         QCoreApplication::sendEvent(skin, &after);
-        QCOMPARE(form.pos(), QPoint(250, 150));
+        QCOMPARE(form.pos(), start + QPoint(50, 20));
     }
 };
 

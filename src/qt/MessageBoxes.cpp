@@ -29,7 +29,7 @@ bool isWaylandPlatform()
 
 // The window a message belongs to: the modal dialog that is open, else the window that has the
 // focus, else the first visible window.
-QWindow* ownerWindow()
+QWidget* ownerWidget()
 {
     QWidget* owner = QApplication::activeModalWidget();
     if (!owner)
@@ -42,7 +42,13 @@ QWindow* ownerWindow()
             }
         }
     }
-    return owner ? owner->window()->windowHandle() : nullptr;
+    return owner ? owner->window() : nullptr;
+}
+
+QWindow* ownerWindow()
+{
+    QWidget* owner = ownerWidget();
+    return owner ? owner->windowHandle() : nullptr;
 }
 
 // A Wayland compositor places windows itself and cannot be told a screen position; it opens
@@ -64,10 +70,10 @@ void show(MessageKind kind, const QString& text)
         sink()(kind, caption, text);
         return;
     }
-    // No parent: the box is centred on the screen, as the launcher window has no frame to
-    // centre it on, and application-modal so the launcher waits until it is closed.
+    // Centred over the window it belongs to (on a large screen the screen's centre may be far
+    // from it) and inside the screen; application-modal, so the launcher waits until it is closed.
     QMessageBox box(kind == MessageKind::ErrorReport ? QMessageBox::Critical : QMessageBox::NoIcon,
-                    caption, text, QMessageBox::Ok);
+                    caption, text, QMessageBox::Ok, ownerWidget());
     belongToOwner(box);
     box.exec();
 }
@@ -99,7 +105,7 @@ bool askQuestion(const QString& text, const QString& proceed, const QString& bac
     const QString caption = applicationTitle();
     if (questionSink())
         return questionSink()(caption, text);
-    QMessageBox box(QMessageBox::Question, caption, text);
+    QMessageBox box(QMessageBox::Question, caption, text, QMessageBox::NoButton, ownerWidget());
     QPushButton* proceedButton = box.addButton(proceed, QMessageBox::AcceptRole);
     QPushButton* backButton = box.addButton(back, QMessageBox::RejectRole);
     // Going back loses nothing and lets the publisher read the warning again: it is what Enter,

@@ -1,9 +1,10 @@
-// The window's outline from its skin, the buttons' rounded outlines, and the title's marquee, as
-// both launchers take them from the core.
+// The window's outline from its skin, the buttons' rounded outlines, the title's marquee, and where
+// the windows open, as both launchers take them from the core.
 
 #include "CoreTest.h"
 #include "Marquee.h"
 #include "RegionFromBitmap.h"
+#include "WindowPlace.h"
 
 using namespace coretest;
 
@@ -76,4 +77,74 @@ CORE_CASE(marquee)
     CHECK(seen == (std::vector<int>{1, -39, -79, -119, 393, 353}));
     CHECK_EQ(Marquee::intervalMs, 1000);
     CHECK_EQ(Marquee::shadowOffset, 2);
+}
+
+// Where the windows open: at their designed place where they fit, else moved into the work area;
+// a message box centred over its window.
+CORE_CASE(windowPlaces)
+{
+    struct Case
+    {
+        const char* name;
+        int width;
+        int height;
+        WindowPoint designed;
+        WindowRect workArea;
+        WindowPoint placed;
+    };
+    const Case cases[] = {
+        {"the launcher where it fits stays at its designed place",
+         582,
+         496,
+         {200, 130},
+         {0, 0, 1024, 768},
+         {200, 130}},
+        {"the launcher on a 1024 x 600 screen moves up until its bottom shows",
+         582,
+         496,
+         {200, 130},
+         {0, 0, 1024, 600},
+         {200, 104}},
+        {"the editor on a 1024 x 600 screen moves up",
+         445,
+         547,
+         {365, 109},
+         {0, 0, 1024, 600},
+         {365, 53}},
+        {"a panel at the top: the work area starts below it",
+         445,
+         547,
+         {365, 109},
+         {0, 32, 1024, 568},
+         {365, 53}},
+        {"a narrow screen: moved left as well", 445, 547, {365, 109}, {0, 0, 800, 600}, {355, 53}},
+        {"a screen smaller than the window keeps its top left corner on it",
+         582,
+         496,
+         {200, 130},
+         {0, 0, 480, 320},
+         {0, 0}},
+        {"a second screen to the right: kept within it",
+         582,
+         496,
+         {1900, 130},
+         {1920, 0, 1280, 1024},
+         {1920, 130}},
+        {"no work area known: the designed place", 582, 496, {200, 130}, {0, 0, 0, 0}, {200, 130}},
+    };
+    for (const Case& c : cases) {
+        ROW(c.name);
+        CHECK(windowPlace(c.width, c.height, c.designed, c.workArea) == c.placed);
+    }
+    {
+        ROW("a message box on a 3840 x 2160 screen opens over its window, not in the screen's "
+            "centre");
+        CHECK(centredOver({200, 130, 582, 496}, 300, 120, {0, 0, 3840, 2160}) ==
+              (WindowPoint{341, 318}));
+    }
+    {
+        ROW("... and inside the screen where the window lies at its edge");
+        CHECK(centredOver({-400, 0, 582, 496}, 300, 120, {0, 0, 3840, 2160}) ==
+              (WindowPoint{0, 188}));
+    }
 }

@@ -9,6 +9,7 @@
 #include "OpenDialog.h"
 #include "ProgramFolder.h"
 #include "QtText.h"
+#include "ScreenPlace.h"
 
 #include <QCheckBox>
 #include <QKeyEvent>
@@ -26,7 +27,8 @@ TForm2::TForm2(TForm1* launcher)
     // The logo is decoration; a screen reader goes straight to the fields.
     hideFromAssistiveTechnology(ui->Image1);
     setFixedSize(445, 547);
-    move(365, 109);
+    // The designed place, or the nearest one on a screen too small for it.
+    move(placeOnScreen(size(), QPoint(365, 109)));
     setFont(windowsFont(WindowsFont::MsSansSerif, 11));
     // The check boxes' labels are wider in this platform's fonts than the form allows for; the
     // rows have room to their right, so the boxes grow rather than cut the player names off.

@@ -11,6 +11,7 @@
 #include "MessageBoxes.h"
 #include "ProgramFolder.h"
 #include "QtText.h"
+#include "ScreenPlace.h"
 #include "ShellOpen.h"
 #include "SystemMove.h"
 #include "WindowShape.h"
@@ -65,7 +66,8 @@ TForm1::TForm1(QWidget* parent)
     ui->setupUi(this);
     setObjectName(QStringLiteral("Form1"));
     setFixedSize(582, 496);
-    move(200, 130);
+    // The designed place, or the nearest one on a screen too small for it.
+    move(placeOnScreen(size(), QPoint(200, 130)));
     Timer1->setObjectName(QStringLiteral("Timer1"));
     applyLook();
     applyAccessibility();
