@@ -563,13 +563,22 @@ private slots:
                 !writeFile("/proc/self/gid_map", "0 " + QByteArray::number(gid) + " 1") ||
                 ::mount("tmpfs", point.constData(), "tmpfs", MS_NOEXEC, "size=1m") != 0)
                 ::_exit(100);
-            const QString setup = mountPoint + "/systempack.exe";
+            const QString setup = mountPoint + "/System_Pack/systempack.exe";
             const QString notes = mountPoint + "/notes.sh";
+            QDir(mountPoint).mkdir("System_Pack");
             makeExecutable(setup, "#!/bin/sh\nexit 0\n");
             makeExecutable(notes, "#!/bin/sh\nexit 0\n", 0644);
             const int executable = ShellOpen(toText(setup), Text(), toText(mountPoint));
             const int unmarked = ShellOpen(toText(notes), Text(), toText(mountPoint));
-            ::_exit(executable == ShellResult::AccessDenied && unmarked == ShellResult::AccessDenied
+            // The message says that the medium runs no programs, not that the file is missing.
+            const Text message = launchResultMessage(
+                planLaunch(laSystemPack, {}, toText(mountPoint + "/"), Text(), System::Linux),
+                executable);
+            const bool saysWhy = message.find(u"不允許執行程式") != Text::npos &&
+                                 message.find(u"找不到") == Text::npos &&
+                                 message.find(u"請確認") == Text::npos;
+            ::_exit(executable == ShellResult::AccessDenied &&
+                            unmarked == ShellResult::AccessDenied && saysWhy
                         ? 0
                         : 1);
         }

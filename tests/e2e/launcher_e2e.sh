@@ -382,4 +382,22 @@ played() { compgen -G "$folder/*.sh.out" >/dev/null; }
 check "... and plays nothing" not_within 1 played
 kill "$launcher_pid" 2>/dev/null
 
+# --- A netbook's 1024 x 600 screen, without a window manager -------------------------------
+# Neither window fits at its designed place: each moves up until its bottom (the ▶ bar, the
+# editor's buttons) shows.
+big_display=$DISPLAY
+Xvfb -displayfd 3 -screen 0 1024x600x24 -nolisten tcp -noreset 3>"$work/small-display" >/dev/null 2>&1 &
+pids+=($!)
+wait_until 10 test -s "$work/small-display"
+export DISPLAY=":$(head -n 1 "$work/small-display")"
+wait_until 5 xdpyinfo_answers
+start_launcher
+check "on a 1024 x 600 screen the window shows whole, moved up from 200, 130" \
+    wait_until 5 at "$window" 200 104
+click_at $((200 + 454)) $((104 + 366))
+editor=$(window_named "INI 編輯器")
+check "... and so does the editor, moved up from 365, 109" wait_until 5 at "$editor" 365 53
+kill "$launcher_pid" 2>/dev/null
+export DISPLAY=$big_display
+
 finish
