@@ -4,6 +4,7 @@
 
 #include "CoreTest.h"
 #include "IniFile.h"
+#include "LaunchCommands.h"
 #include "LauncherSettings.h"
 
 #include <filesystem>
@@ -122,26 +123,27 @@ CORE_CASE(aPathSavedOnOneSystemAsTheOtherReadsIt)
         std::optional<Text> shared; // WMP_Path of [Player] after the save
         std::optional<Text> own;    // WMP_Path of the saving system's section
         Text otherReads;            // what the other system's launcher reads
+        bool otherPlaysItsOwn;      // ... and whether it plays with its own default player
     };
     const std::string windowsFile = "[Player]\r\nWMP_Path=C:\\wmp.exe\r\n";
     const Case cases[] = {
         {"Linux, a bare name: Linux's own, Windows plays with its own player", "", System::Linux,
-         u"vlc", std::nullopt, u"vlc", u""},
+         u"vlc", std::nullopt, u"vlc", u"", true},
         {"Linux, a Linux path beside Windows' path: each keeps its own", windowsFile, System::Linux,
-         u"/usr/bin/mpv", u"C:\\wmp.exe", u"/usr/bin/mpv", u"C:\\wmp.exe"},
+         u"/usr/bin/mpv", u"C:\\wmp.exe", u"/usr/bin/mpv", u"C:\\wmp.exe", false},
         {"Linux, emptied: Linux plays with its own player, Windows keeps its path", windowsFile,
-         System::Linux, u"", u"C:\\wmp.exe", u"", u"C:\\wmp.exe"},
+         System::Linux, u"", u"C:\\wmp.exe", u"", u"C:\\wmp.exe", false},
         {"Linux, Windows' path left as it was stays shared", windowsFile, System::Linux,
-         u"C:\\wmp.exe", u"C:\\wmp.exe", std::nullopt, u"C:\\wmp.exe"},
+         u"C:\\wmp.exe", u"C:\\wmp.exe", std::nullopt, u"C:\\wmp.exe", false},
         {"Windows, a drive-letter path: shared, as the original program writes it", "",
          System::Windows, u"C:\\VLC\\vlc.exe", u"C:\\VLC\\vlc.exe", std::nullopt,
-         u"C:\\VLC\\vlc.exe"},
+         u"C:\\VLC\\vlc.exe", true},
         {"Windows, a bare name: Windows' own, beside the bare name an old Linux editor shared",
-         "[Player]\nWMP_Path=mpv\n", System::Windows, u"vlc", u"mpv", u"vlc", u"mpv"},
+         "[Player]\nWMP_Path=mpv\n", System::Windows, u"vlc", u"mpv", u"vlc", u"mpv", false},
         {"Windows, a bare name in a new file: Windows' own", "", System::Windows, u"wmplayer",
-         std::nullopt, u"wmplayer", u""},
+         std::nullopt, u"wmplayer", u"", true},
         {"Windows, a path of its own section stays there", "[Player.Windows]\nWMP_Path=x\n",
-         System::Windows, u"C:\\y.exe", std::nullopt, u"C:\\y.exe", u""},
+         System::Windows, u"C:\\y.exe", std::nullopt, u"C:\\y.exe", u"", true},
     };
     for (const Case& c : cases) {
         ROW(c.name);
@@ -158,6 +160,27 @@ CORE_CASE(aPathSavedOnOneSystemAsTheOtherReadsIt)
         CHECK_EQ(readLauncherSettings(path, c.savedOn).wmpPath, c.saved);
         const System other = c.savedOn == System::Linux ? System::Windows : System::Linux;
         CHECK_EQ(readLauncherSettings(path, other).wmpPath, c.otherReads);
+        // The other system's launcher: its button plays with a player of its own, never with
+        // a program it cannot run.
+        writeBytes(folder.file("movie.avi"), "x");
+        PlayerPaths paths;
+        paths.moviePath = u"movie.avi";
+        paths.wmpPath = readLauncherSettings(path, other).wmpPath;
+        const LaunchPlan plan = planLaunch(laWMP, paths, folder.asProgramFolder(), u"", other);
+        CHECK(plan.refusal.empty());
+        CHECK_EQ(plan.command.asDocument, c.otherPlaysItsOwn);
+    }
+    {
+        // The fault of old: a bare name the Linux editor put in [Player] reached Windows, which
+        // said "The specified file was not found." Windows finds no such program: its own plays.
+        ROW("a bare name an old Linux editor shared, on Windows");
+        TemporaryFolder folder;
+        writeBytes(folder.file("movie.avi"), "x");
+        PlayerPaths paths;
+        paths.moviePath = u"movie.avi";
+        paths.wmpPath = u"no-such-player-29";
+        CHECK(planLaunch(laWMP, paths, folder.asProgramFolder(), u"", System::Windows)
+                  .command.asDocument);
     }
 }
 
