@@ -95,10 +95,10 @@ private slots:
         QVERIFY(control<QCheckBox>(&editor, "GDivX")->isChecked());
         QVERIFY(control<QCheckBox>(&editor, "WMP")->isChecked());
         QCOMPARE(editor.windowTitle(), QString::fromUtf8("INI 編輯器"));
-        // Moved from its designed place (365, 109) into the test's 800 x 600 screen, where its
-        // buttons show.
-        QCOMPARE(editor.screen()->availableGeometry(), QRect(0, 0, 800, 600));
-        QCOMPARE(editor.geometry(), QRect(355, 53, 445, 547));
+        // The test's screen is 800 pixels wide: the editor moves left from its designed place
+        // (365, 109) until its right edge shows.
+        QCOMPARE(editor.screen()->availableGeometry().width(), 800);
+        QCOMPARE(editor.geometry(), QRect(355, 109, 445, 547));
         editor.show();
         QVERIFY(QTest::qWaitForWindowExposed(&editor));
         QCOMPARE(editor.focusWidget(), control<QWidget>(&editor, "CoverPic"));

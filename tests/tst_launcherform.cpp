@@ -15,7 +15,6 @@
 #include <QElapsedTimer>
 #include <QFrame>
 #include <QLabel>
-#include <QScreen>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -222,11 +221,9 @@ private slots:
     {
         TForm1 form;
         const Window w(&form);
-        // The test's screen (800 x 600) is too low for the designed place (200, 130): the window
-        // moves up just enough for its bottom, the ▶ bar, to show (tests/e2e on 1024 x 768 and
-        // 1024 x 600 screens show the rest).
-        QCOMPARE(form.screen()->availableGeometry(), QRect(0, 0, 800, 600));
-        QCOMPARE(form.geometry(), QRect(200, 104, 582, 496));
+        // At its designed place, which the test's screen (800 x 800) has room for (the windows on
+        // a screen too small for them: tests/e2e/launcher_e2e.sh).
+        QCOMPARE(form.geometry(), QRect(200, 130, 582, 496));
         QVERIFY(form.windowFlags() & Qt::FramelessWindowHint);
         QCOMPARE(form.windowTitle(), QStringLiteral("Corvale DivX Launcher"));
         const struct
