@@ -80,9 +80,9 @@ xorriso -indev "$work/private/disc.iso" -find / -exec lsdl -- 2>/dev/null > "$wo
 check "no disc image is burned into the image (neither the earlier one nor itself)" \
     bash -c "! grep -qi \"\\.iso'\$\" '$work/modes' && grep -q \"'/movie.avi'\$\" '$work/modes'"
 check "every file and folder is recorded as owned by user and group 0" \
-    bash -c "awk '\$3 != 0 || \$4 != 0 { bad = 1 } END { exit bad }' '$work/modes'"
+    bash -c "[ -s '$work/modes' ] && awk '\$3 != 0 || \$4 != 0 { bad = 1 } END { exit bad }' '$work/modes'"
 check "every file and folder is readable by all and writable by none but its owner" \
-    bash -c "! grep -v '^.r..r..r..' '$work/modes' | grep -q . && ! grep -q '^.....w\|^........w' '$work/modes'"
+    bash -c "[ -s '$work/modes' ] && ! grep -v '^.r..r..r..' '$work/modes' | grep -q . && ! grep -q '^.....w\|^........w' '$work/modes'"
 check "the programs are runnable by all, the movie is not a program" bash -c \
     "grep -q \"^-rwxr-xr-x .*'/autorun.sh'\$\" '$work/modes' && grep -q \"^-rwxr-xr-x .*'/Launcher'\$\" '$work/modes' && grep -q \"^-rw-r--r-- .*'/movie.avi'\$\" '$work/modes'"
 check "the first image was a whole one too (an image made before lies in the folder now)" \
