@@ -56,7 +56,8 @@ CORE_CASE(plans)
     paths.powerDVDPath = u"players" + separator + u"pdvd";
     paths.gDivXPath =
         here == System::Linux ? Text(u"C:\\Players\\divx.exe") : Text(u"/usr/bin/divx");
-    paths.wmpPath = u"wmp";
+    // A bare name, of a program this computer has where the system looks one up (Windows).
+    paths.wmpPath = here == System::Linux ? Text(u"wmp") : Text(u"cmd");
     const Text list = folder.file("Divx.m3u");
 
     const LaunchPlan powerDVD = planLaunch(laPowerDVD, paths, programFolder, list, here);
@@ -73,7 +74,7 @@ CORE_CASE(plans)
     CHECK(!gDivX.playlistEntry);
 
     const LaunchPlan wmp = planLaunch(laWMP, paths, programFolder, list, here);
-    CHECK_EQ(wmp.command.file, Text(u"wmp"));
+    CHECK_EQ(wmp.command.file, paths.wmpPath);
     CHECK_EQ(wmp.command.parameters, Text(u"movie.avi")); // exactly as stored
     CHECK_EQ(wmp.key, Text(u"WMP_Path"));
 
