@@ -364,7 +364,7 @@ Text settingsWarnings(const LauncherSettings& edited, TextView programFolder, Sy
     for (const auto& player : players) {
         // An empty path, or another system's program, opens the movie with the system's player.
         // A bare name Windows finds no program for does too, but the publisher who typed it here
-        // is told so.
+        // is told that this computer has no such program.
         const bool bareOnWindows =
             system == System::Windows && isBareProgramName(player.path, system);
         if (!player.enabled || player.path.empty() ||
@@ -375,11 +375,8 @@ Text settingsWarnings(const LauncherSettings& edited, TextView programFolder, Sy
                           (system == System::Linux || player.path.find(u'\\') == Text::npos);
         if (bare && !isFile(Text(programFolder) + player.path)) {
             if (findProgram(player.path).empty())
-                say(player.name,
-                    u"這台電腦上找不到程式「" + player.path +
-                        u"」；觀眾的電腦上也要有它才能播放。" +
-                        (bareOnWindows ? Text(u"找不到它的電腦會用系統預設的播放程式播放影片。")
-                                       : Text()));
+                say(player.name, u"這台電腦上找不到程式「" + player.path +
+                                     u"」；觀眾的電腦上也要有它才能播放。");
             continue;
         }
         const Text resolved = resolvedSettingsPath(
