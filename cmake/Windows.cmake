@@ -72,7 +72,10 @@ add_library(launcher_forms STATIC
   src/win32/IniEditForm/IniEditForm.cpp)
 target_include_directories(launcher_forms PUBLIC src/win32 src/win32/LauncherMainForm
                            src/win32/IniEditForm)
-target_link_libraries(launcher_forms PUBLIC launcher_core "${LAUNCHER_ZLIB}" msimg32 gdi32 user32)
+# Only KnownDLLs, which Windows takes from its own folder whatever lies beside the launcher (see
+# tests/wine/dll_search_wine.sh): gdi32 has the blends of msimg32 as GdiAlphaBlend and
+# GdiTransparentBlt.
+target_link_libraries(launcher_forms PUBLIC launcher_core "${LAUNCHER_ZLIB}" gdi32 user32)
 
 add_executable(Launcher WIN32 src/win32/main.cpp src/win32/Launcher.rc)
 target_include_directories(Launcher PRIVATE src/win32 "${CMAKE_BINARY_DIR}/pictures"
@@ -118,6 +121,8 @@ if(LAUNCHER_TESTS)
   # What the Windows end-to-end test reads the windows with, and starts as players.
   add_executable(window_text tests/wine/window_text.cpp)
   add_executable(record_start tests/wine/record_start.cpp)
+  # The recorder splits its command line with the system's own CommandLineToArgvW.
+  target_link_libraries(record_start PRIVATE shell32)
   foreach(helper window_text record_start)
     target_link_options(${helper} PRIVATE -municode)
     set_target_properties(${helper} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/tests")
