@@ -121,8 +121,6 @@ if(LAUNCHER_TESTS)
   # What the Windows end-to-end test reads the windows with, and starts as players.
   add_executable(window_text tests/wine/window_text.cpp)
   add_executable(record_start tests/wine/record_start.cpp)
-  # The recorder splits its command line with the system's own CommandLineToArgvW.
-  target_link_libraries(record_start PRIVATE shell32)
   foreach(helper window_text record_start)
     target_link_options(${helper} PRIVATE -municode)
     set_target_properties(${helper} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/tests")
@@ -134,6 +132,18 @@ if(LAUNCHER_TESTS)
                    "${LAUNCHER_WIN32_JPEG}/bin/djpeg.exe" "${PROJECT_SOURCE_DIR}/demo/cover.jpg"
                    "${PROJECT_SOURCE_DIR}/tests/fuzz/corpus/jpeg")
   set_tests_properties(win32_jpeg_pixels PROPERTIES FIXTURES_REQUIRED wine TIMEOUT 300
+                       ENVIRONMENT "${LAUNCHER_WINE_TEST_ENVIRONMENT}")
+endif()
+
+# No library beside a copy of Launcher.exe is loaded into it: its import table, and libraries of
+# every name it loads planted beside it under Wine with native libraries preferred.
+if(LAUNCHER_TESTS AND TARGET Launcher)
+  find_program(LAUNCHER_MINGW_OBJDUMP ${LAUNCHER_MINGW_TRIPLET}-objdump REQUIRED)
+  add_test(NAME dll_search_wine
+           COMMAND bash "${PROJECT_SOURCE_DIR}/tests/wine/dll_search_wine.sh" "$<TARGET_FILE:Launcher>"
+                   "${CMAKE_BINARY_DIR}/tests" "${CMAKE_C_COMPILER}"
+                   "${PROJECT_SOURCE_DIR}/tests/wine/planted_dll.c" "${LAUNCHER_MINGW_OBJDUMP}")
+  set_tests_properties(dll_search_wine PROPERTIES FIXTURES_REQUIRED wine TIMEOUT 300 RUN_SERIAL ON
                        ENVIRONMENT "${LAUNCHER_WINE_TEST_ENVIRONMENT}")
 endif()
 

@@ -17,6 +17,10 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int showCommand)
     // Windows 7 without its update), at least the current folder leaves the search.
     if (!::SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32))
         ::SetDllDirectoryW(L"");
+    // The theme library loads msimg32 by name when it first draws a themed control. Loaded now
+    // from the system folder, this copy is the one it gets, also where a loader looks for such
+    // loads in the program folder first (Wine's does, for its own libraries' delayed imports).
+    ::LoadLibraryExW(L"msimg32.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
     const WindowFontFile font;
     try {
         TForm1 Form1;
