@@ -114,6 +114,10 @@ if(LAUNCHER_TESTS)
     # What Windows itself decides for the platform layer: attributes, sharing, devices, the shell.
     add_executable(tst_win32_platform tests/win32/tst_win32_platform.cpp)
     target_link_libraries(tst_win32_platform PRIVATE launcher_coretest)
+    # It starts the recording player of the end-to-end tests as a player.
+    target_compile_definitions(tst_win32_platform PRIVATE
+                               LAUNCHER_RECORD_START="${CMAKE_BINARY_DIR}/tests/record_start.exe")
+    add_dependencies(tst_win32_platform record_start)
     add_test(NAME tst_win32_platform COMMAND tst_win32_platform)
     set_tests_properties(tst_win32_platform PROPERTIES TIMEOUT 300 ${LAUNCHER_CORE_TEST_PROPERTIES})
   endif()

@@ -627,8 +627,7 @@ void TForm1::drawButton(const DRAWITEMSTRUCT& item)
     MemoryDC memory(dc);
     Selected selected(memory.get(), picture->bitmap.get());
     ::GdiTransparentBlt(dc, x, y, shownWidth, shownHeight, memory.get(), index * imageWidth, 0,
-                        imageWidth, picture->height(),
-                        picture->colourAt(0, picture->height() - 1));
+                        imageWidth, picture->height(), picture->colourAt(0, picture->height() - 1));
     if ((item.itemState & ODS_FOCUS) && !(item.itemState & ODS_NOFOCUSRECT)) {
         RECT inner = face;
         const int inset = scaled(3, FDpi);
