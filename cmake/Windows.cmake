@@ -72,7 +72,10 @@ add_library(launcher_forms STATIC
   src/win32/IniEditForm/IniEditForm.cpp)
 target_include_directories(launcher_forms PUBLIC src/win32 src/win32/LauncherMainForm
                            src/win32/IniEditForm)
-target_link_libraries(launcher_forms PUBLIC launcher_core "${LAUNCHER_ZLIB}" msimg32 gdi32 user32)
+# Only KnownDLLs, which Windows takes from its own folder whatever lies beside the launcher (see
+# tests/wine/dll_search_wine.sh): gdi32 has the blends of msimg32 as GdiAlphaBlend and
+# GdiTransparentBlt.
+target_link_libraries(launcher_forms PUBLIC launcher_core "${LAUNCHER_ZLIB}" gdi32 user32)
 
 add_executable(Launcher WIN32 src/win32/main.cpp src/win32/Launcher.rc)
 target_include_directories(Launcher PRIVATE src/win32 "${CMAKE_BINARY_DIR}/pictures"
@@ -111,6 +114,10 @@ if(LAUNCHER_TESTS)
     # What Windows itself decides for the platform layer: attributes, sharing, devices, the shell.
     add_executable(tst_win32_platform tests/win32/tst_win32_platform.cpp)
     target_link_libraries(tst_win32_platform PRIVATE launcher_coretest)
+    # It starts the recording player of the end-to-end tests as a player.
+    target_compile_definitions(tst_win32_platform PRIVATE
+                               LAUNCHER_RECORD_START="${CMAKE_BINARY_DIR}/tests/record_start.exe")
+    add_dependencies(tst_win32_platform record_start)
     add_test(NAME tst_win32_platform COMMAND tst_win32_platform)
     set_tests_properties(tst_win32_platform PROPERTIES TIMEOUT 300 ${LAUNCHER_CORE_TEST_PROPERTIES})
   endif()
@@ -129,6 +136,18 @@ if(LAUNCHER_TESTS)
                    "${LAUNCHER_WIN32_JPEG}/bin/djpeg.exe" "${PROJECT_SOURCE_DIR}/demo/cover.jpg"
                    "${PROJECT_SOURCE_DIR}/tests/fuzz/corpus/jpeg")
   set_tests_properties(win32_jpeg_pixels PROPERTIES FIXTURES_REQUIRED wine TIMEOUT 300
+                       ENVIRONMENT "${LAUNCHER_WINE_TEST_ENVIRONMENT}")
+endif()
+
+# No library beside a copy of Launcher.exe is loaded into it: its import table, and libraries of
+# every name it loads planted beside it under Wine with native libraries preferred.
+if(LAUNCHER_TESTS AND TARGET Launcher)
+  find_program(LAUNCHER_MINGW_OBJDUMP ${LAUNCHER_MINGW_TRIPLET}-objdump REQUIRED)
+  add_test(NAME dll_search_wine
+           COMMAND bash "${PROJECT_SOURCE_DIR}/tests/wine/dll_search_wine.sh" "$<TARGET_FILE:Launcher>"
+                   "${CMAKE_BINARY_DIR}/tests" "${CMAKE_C_COMPILER}"
+                   "${PROJECT_SOURCE_DIR}/tests/wine/planted_dll.c" "${LAUNCHER_MINGW_OBJDUMP}")
+  set_tests_properties(dll_search_wine PROPERTIES FIXTURES_REQUIRED wine TIMEOUT 300 RUN_SERIAL ON
                        ENVIRONMENT "${LAUNCHER_WINE_TEST_ENVIRONMENT}")
 endif()
 

@@ -1,5 +1,6 @@
 #include "LaunchCommands.h"
 
+#include "CommandLine.h"
 #include "Files.h"
 #include "IniFile.h"
 #include "Messages.h"
@@ -67,6 +68,13 @@ Text reasonFor(int code)
     default:
         return u"無法開啟這個檔案";
     }
+}
+
+// Whether a program path is a name alone, without a folder or drive.
+bool isBareName(TextView path, System system)
+{
+    const TextView separators = system == System::Windows ? TextView(u"\\/:") : TextView(u"/");
+    return !path.empty() && path.find_first_of(separators) == TextView::npos;
 }
 
 // Whether a movie path names something other than a file: a stream or a disc's address.
@@ -244,14 +252,34 @@ LaunchPlan planLaunch(TLaunchAction action, const PlayerPaths& paths, TextView p
 
     const Text file = nativeSettingsPath(programFolder, player, system);
     plan.written = player;
-    plan.resolved = resolvedSettingsPath(programFolder, file, system);
     plan.section = u"Player";
     plan.key = playerKey;
+    plan.lookedUp = system == System::Windows && isBareName(file, system);
+    if (plan.lookedUp) {
+        plan.resolved = findProgram(file);
+        if (plan.resolved.empty())
+            plan.resolved = file;
+    } else {
+        plan.resolved = resolvedSettingsPath(programFolder, file, system);
+    }
     if (action == laPowerDVD) {
         plan.command = {file, Text(playlistPath)};
         plan.playlistEntry = playlistEntry(programFolder, paths.moviePath, system);
     } else {
         plan.command = {file, movieArgument(movie, system)};
+    }
+    // cmd.exe expands "%" and reads on after a quote also inside quotes: a batch file is not
+    // given an argument that it would run as commands of its own.
+    if (system == System::Windows && runsThroughCommandInterpreter(plan.resolved) &&
+        !isPlainForCommandInterpreter(plan.command.parameters)) {
+        plan.refusal = joinLines(
+            {ShellErrorText(ShellResult::AccessDenied),
+             u"按下「" + actionName(action) +
+                 u"」時無法啟動播放程式：它是批次檔，由命令提示字元（cmd.exe）執行，而要交給它的" +
+                 u"路徑含有 %、!、引號或換行，命令提示字元會把它們當成指令的一部分。",
+             u"路徑：" + plan.command.parameters, u"檔案：" + plan.resolved,
+             u"設定：Launcher.ini 的 [" + sectionOf(plan) + u"] 區段的 " + plan.key,
+             u"請改用播放程式本身（.exe），或把影片檔改名，不用 %、! 和引號。"});
     }
     return plan;
 }
@@ -295,6 +323,13 @@ Text launchResultMessage(const LaunchPlan& plan, int code)
                           u"設定：Launcher.ini 的 [" + sectionOf(plan) + u"] 區段的 " + plan.key +
                               u"（沒有這台電腦可用的播放程式）",
                           todo});
+    } else if (plan.lookedUp && code == ShellResult::FileNotFound) {
+        what = u"按下「" + pressedName(plan) + u"」時無法啟動播放程式：這台電腦上找不到" +
+               u"這個程式。只有名稱的程式會在系統的程式資料夾和 PATH 中尋找，不會在光碟或隨身碟" +
+               u"的資料夾裡尋找。";
+        todo = u"光碟或隨身碟上的播放程式請寫成「.\\" + plan.written +
+               u"」，或在「INI 編輯器」中重新選擇「" + actionName(plan.action) +
+               u"」的播放程式，或取消勾選它。";
     } else {
         const bool folder = pathExists(plan.resolved) && !isFile(plan.resolved);
         what = u"按下「" + pressedName(plan) + u"」時無法啟動" +

@@ -53,7 +53,11 @@ struct LaunchPlan
     Text resolved;
     Text section;
     Text key;
-    // Why the launch must not start at all, as the message to show: a movie that is not there.
+    // A bare program name on Windows: looked up as the Run box does (App Paths, the system's
+    // folders, PATH), never in the program folder; `resolved` is what was found, or the name.
+    bool lookedUp = false;
+    // Why the launch must not start at all, as the message to show: a movie that is not there,
+    // or a batch file (run by cmd.exe) whose argument cmd.exe would read as commands.
     Text refusal;
     // Asked for by the ▶ of the bottom bar, which plays with the first enabled player: messages
     // speak of the ▶ the viewer pressed.
@@ -64,8 +68,9 @@ struct LaunchPlan
 // instead), or the system pack's setup program under the program folder, which gets no
 // parameters whatever the settings hold. A player path that is empty or plainly names a program of
 // the other system opens the movie with this system's default player instead. A player launch
-// whose movie names no existing file is refused (see LaunchPlan::refusal). `playBar`: asked for by
-// the ▶ (see LaunchPlan::playBar).
+// whose movie names no existing file is refused (see LaunchPlan::refusal), and on Windows so is a
+// batch-file player whose argument holds what cmd.exe does not take as plain text. `playBar`: asked
+// for by the ▶ (see LaunchPlan::playBar).
 LaunchPlan planLaunch(TLaunchAction action, const PlayerPaths& paths, TextView programFolder,
                       TextView playlistPath, System system, bool playBar = false);
 

@@ -247,11 +247,24 @@ Text nativeSettingsPath(TextView programFolder, TextView path, System system)
     return existsFrom(programFolder, native, system) ? native : Text(path);
 }
 
+bool namesNetworkOrDevicePath(TextView path)
+{
+    const auto separator = [](char16_t c) { return c == u'\\' || c == u'/'; };
+    if (path.size() >= 2 && separator(path[0]) && separator(path[1]))
+        return true;
+    // "\??\UNC\host\..." is handed to the system's object names as it is.
+    return path.size() >= 4 && separator(path[0]) && path[1] == u'?' && path[2] == u'?' &&
+           separator(path[3]);
+}
+
 Text coverPathFor(TextView programFolder, TextView coverPic, System system)
 {
     // No cover is no cover, not the program folder: the editor shows it empty and saves it so.
     if (coverPic.empty())
         return Text();
+    // Not made a file of the program folder on Linux, where "\\host\c.jpg" would be a name.
+    if (namesNetworkOrDevicePath(coverPic))
+        return Text(coverPic);
     return resolvedSettingsPath(programFolder, nativeSettingsPath(programFolder, coverPic, system),
                                 system);
 }
@@ -272,7 +285,9 @@ Text portableSettingsPath(TextView programFolder, TextView path, bool isProgram,
                 continue;
             const bool bare = relative.find(separatorOf(system)) == Text::npos &&
                               relative.find(u'/') == Text::npos;
-            return isProgram && bare && system == System::Linux ? u"./" + relative : relative;
+            if (!isProgram || !bare)
+                return relative;
+            return (system == System::Linux ? u"./" : u".\\") + relative;
         }
     }
     return Text(path);
@@ -350,7 +365,11 @@ Text settingsWarnings(const LauncherSettings& edited, TextView programFolder, Sy
         checkFile(u"影片位置", edited.moviePath);
     else if (edited.powerDVD || edited.gDivX || edited.wmp)
         say(u"影片位置", u"沒有設定影片檔，播放按鈕不會播放任何東西。");
-    if (!edited.coverPic.empty())
+    // A cover on the network is not looked at, here or at start.
+    if (namesNetworkOrDevicePath(edited.coverPic))
+        say(u"封套圖片", u"「" + edited.coverPic + u"」是網路位置，封套圖片不會從網路讀取。" +
+                             u"請把它複製到光碟或隨身碟的資料夾裡，再重新選擇。");
+    else if (!edited.coverPic.empty())
         checkFile(u"封套圖片", edited.coverPic);
 
     const struct
@@ -370,13 +389,18 @@ Text settingsWarnings(const LauncherSettings& edited, TextView programFolder, Sy
         if (!player.enabled || player.path.empty() ||
             (!bareOnWindows && namesOtherSystemsProgram(programFolder, player.path, system)))
             continue;
-        // A bare name is looked up as a typed command when the player starts: on PATH.
+        // A bare name is looked up as a typed command when the player starts: on PATH. On
+        // Windows never in the program folder (Linux takes a file there when PATH has none).
         const bool bare = player.path.find(u'/') == Text::npos &&
                           (system == System::Linux || player.path.find(u'\\') == Text::npos);
-        if (bare && !isFile(Text(programFolder) + player.path)) {
+        const bool inFolder = isFile(Text(programFolder) + player.path);
+        if (bare && (system == System::Windows || !inFolder)) {
             if (findProgram(player.path).empty())
-                say(player.name, u"這台電腦上找不到程式「" + player.path +
-                                     u"」；觀眾的電腦上也要有它才能播放。");
+                say(player.name,
+                    u"這台電腦上找不到程式「" + player.path +
+                        u"」；觀眾的電腦上也要有它才能播放。" +
+                        (inFolder ? u"光碟或隨身碟上的播放程式請寫成「.\\" + player.path + u"」。"
+                                  : Text()));
             continue;
         }
         const Text resolved = resolvedSettingsPath(

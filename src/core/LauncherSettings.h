@@ -58,16 +58,27 @@ void writeLauncherSettings(TextView iniPath, const LauncherSettings& settings, S
 // "\..." on Windows).
 bool isAbsolutePath(TextView path, System system);
 
+// Whether a path reaches a file by way of the network or names it in a raw form of the system's
+// own: it starts with two separators ("\\host\share\...", "//host/...", "\\?\...", "\\.\...",
+// slashes and backslashes mixed) or with "\??\". Opening such a path on Windows may connect to
+// another computer, which is then sent the user's sign-in response; on both systems these forms
+// are refused where a file is opened without the user asking for it.
+bool namesNetworkOrDevicePath(TextView path);
+
 // The cover path the launcher uses for a stored "CoverPic": the program folder followed by the
 // value. An absolute value is used unchanged, so that a cover chosen in the editor (which stores
 // the full path) is still found on the next start. A value written on the other system's form is
-// read in this one's where only that names an existing file. An empty value stays empty.
+// read in this one's where only that names an existing file. An empty value stays empty, and a
+// network or device path (see above) stays as it is, on either system, for the cover's reader to
+// refuse.
 Text coverPathFor(TextView programFolder, TextView coverPic, System system);
 
 // A path as the editor stores it: a file inside the program folder is stored relative to it,
 // so that a disc or stick works wherever it is mounted (the folder the settings file really lies
-// in counts too, for a launcher run from a copy beside links to its medium). On Linux a program
-// gets a leading "./" so that it is not looked for on PATH. Any other path is stored as it is.
+// in counts too, for a launcher run from a copy beside links to its medium). A program directly
+// in the folder gets a leading "./" (Linux) or ".\" (Windows), since a bare name is a command
+// looked up on the system's search path, never in the program folder. Any other path is stored as
+// it is.
 Text portableSettingsPath(TextView programFolder, TextView path, bool isProgram, System system);
 
 // A path from the settings as this system reads it (relative paths being taken from the program

@@ -150,6 +150,15 @@ Text coverReadMessage(TextView path, ReadOutcome outcome, std::uint64_t limit)
                                          u"影片仍然可以播放。")});
 }
 
+Text coverNetworkMessage(TextView path)
+{
+    return joinLines({u"Cannot open file " + Text(path),
+                      u"無法開啟封套圖片：它是網路位置或系統的裝置路徑。封套圖片不會從這樣的位置讀"
+                      u"取，因為開啟網路上的檔案會把這台電腦的登入資訊送給那台主機。",
+                      u"設定：Launcher.ini 的 [Frame] 區段的 CoverPic",
+                      u"請把封套圖片複製到光碟或隨身碟的資料夾裡，再在「INI 編輯器」中重新選擇。"});
+}
+
 Text coverDecodeDetails(TextView path, JpegProblem problem)
 {
     const TextView cause =

@@ -44,6 +44,9 @@ Text tooLargeRefusal(std::uint64_t limit);
 // The cover could not be read: "Cannot open file <path>" and why.
 Text coverReadMessage(TextView path, ReadOutcome outcome, std::uint64_t limit);
 
+// The cover names a network or device path, which is never opened.
+Text coverNetworkMessage(TextView path);
+
 // What follows "JPEG error #N" when the cover cannot be decoded: the cause (a damaged file, one
 // too large, a kind of JPEG not decoded here), which file and what to do.
 Text coverDecodeDetails(TextView path, JpegProblem problem);

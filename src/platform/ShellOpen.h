@@ -19,19 +19,24 @@ inline constexpr int Success = 42;
 
 // Opens `file` the way a user's double click would, and returns a result code.
 //
-// - A program is started as a new process with `parameters` as its parameter text (on Linux its
-//   one argument, unchanged and never through a shell; none when the text is empty). It has
+// - A program is started as a new process with `parameters` as its one argument (none when the
+//   text is empty): on Linux unchanged and never through a shell; on Windows quoted on the command
+//   line so that the program's own CommandLineToArgvW reads it back unchanged, and refused (code
+//   5) to a batch file when cmd.exe would take part of it for commands of its own. It has
 //   `workingFolder` as its current folder, inherits nothing of the launcher's but the standard
 //   descriptors, starts with every signal at its default, and lives on when the launcher ends; it
 //   is not waited for.
 // - A file that exists but is not a program (a document, a folder) is opened with the desktop's
 //   preferred application; the parameters do not apply to it.
-// - A name without a folder is looked up as a command typed by the user would be (PATH), then in
-//   `workingFolder`; a relative path with a folder is taken from `workingFolder`.
+// - A name without a folder is looked up as a command typed by the user would be (PATH; on
+//   Windows App Paths, the system's folders, then PATH), then, on Linux only, in `workingFolder`;
+//   Windows never looks in the program folder or the current folder for it. A relative path with
+//   a folder is taken from `workingFolder`.
 int ShellOpen(TextView file, TextView parameters, TextView workingFolder);
 
 // The full path of the program a bare name stands for, found as a command typed by the user would
-// be (PATH); an empty text when there is none.
+// be (PATH; on Windows as the Run box finds it, but never in the program folder or the current
+// folder); an empty text when there is none.
 Text findProgram(TextView name);
 
 // Opens the document `file` with the desktop's preferred application for it, also when it could

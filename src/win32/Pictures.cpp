@@ -171,6 +171,8 @@ void drawBitmap(HDC dc, const RECT& to, HBITMAP source, const RECT& from, bool o
         return;
     }
     const BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
-    ::AlphaBlend(dc, to.left, to.top, width, height, memory.get(), from.left, from.top, sourceWidth,
-                 sourceHeight, blend);
+    // gdi32's own entry: msimg32, which exports AlphaBlend, is no KnownDLL and would be looked for
+    // beside the launcher first.
+    ::GdiAlphaBlend(dc, to.left, to.top, width, height, memory.get(), from.left, from.top,
+                    sourceWidth, sourceHeight, blend);
 }

@@ -9,6 +9,18 @@
 // ends the program.
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int showCommand)
 {
+    // Before anything else: every library loaded from now on, by the launcher or by Windows' own
+    // libraries for it (the shell, the file dialog, input methods, themes), comes from the system
+    // folder, never from the program folder or the current one, where a copy of the medium in a
+    // Downloads folder may lie beside anything. The libraries imported at start are KnownDLLs,
+    // which Windows takes from the system folder in any case. Where the call is missing (a
+    // Windows 7 without its update), at least the current folder leaves the search.
+    if (!::SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32))
+        ::SetDllDirectoryW(L"");
+    // The theme library loads msimg32 by name when it first draws a themed control. Loaded now
+    // from the system folder, this copy is the one it gets, also where a loader looks for such
+    // loads in the program folder first (Wine's does, for its own libraries' delayed imports).
+    ::LoadLibraryExW(L"msimg32.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
     const WindowFontFile font;
     try {
         TForm1 Form1;

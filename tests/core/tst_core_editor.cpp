@@ -142,7 +142,15 @@ CORE_CASE(playerWarnings)
     } rows[] = {
         {"empty: the system's own player", true, u"", {}},
         {"disabled, whatever its path", false, u"none.sh", {}},
-        {"in the medium's folder", true, u"play.sh", {}},
+        {"in the medium's folder", true, u"." + separator + u"play.sh", {}},
+        // Linux takes a bare name from the medium's folder when PATH has none; Windows never
+        // does, since a copy of the medium in a Downloads folder lies beside anything.
+        {"a bare name of a file in the medium's folder", true, u"play.sh",
+         here == System::Linux
+             ? std::vector<Text>{}
+             : std::vector<Text>{u8("・Global DivX Player：這台電腦上找不到程式「play.sh") +
+                                 notFoundByName +
+                                 u8("光碟或隨身碟上的播放程式請寫成「.\\play.sh」。")}},
         {"a command found on this computer", true, onPath, {}},
         {"a command found nowhere",
          true,
@@ -198,7 +206,7 @@ CORE_CASE(shownPaths)
     TemporaryFolder medium;
     writeBytes(medium.file("movie.avi"), "a movie");
     const Text folder = medium.asProgramFolder();
-    const Text programInFolder = here == System::Linux ? u"./play.sh" : u"play.sh";
+    const Text programInFolder = here == System::Linux ? u"./play.sh" : u".\\play.sh";
     const struct
     {
         const char* name;

@@ -1,6 +1,7 @@
 // What a launcher button starts, worked out the same way by both launchers, and the messages a
 // failure shows.
 
+#include "CommandLine.h"
 #include "CoreTest.h"
 #include "LaunchCommands.h"
 #include "ShellOpen.h"
@@ -297,4 +298,98 @@ CORE_CASE(playlistEntries)
     CHECK_EQ(playlistEntry(u"E:\\", u"films\\a.avi", System::Windows), Text(u"E:\\films\\a.avi"));
     CHECK_EQ(playlistEntry(u"E:\\", u"D:\\a.avi", System::Windows), Text(u"D:\\a.avi"));
     CHECK_EQ(playlistEntry(u"E:\\", u"", System::Windows), Text());
+}
+
+// An argument as Windows hands it to a program: one command-line text that the program splits
+// itself, by the rules of CommandLineToArgvW (tested against the system's own splitting, in a
+// started program, by tst_win32_platform).
+CORE_CASE(commandLineArguments)
+{
+    const struct
+    {
+        const char* name;
+        Text argument;
+        Text quoted;
+    } rows[] = {
+        {"a plain name", u"movie.avi", u"\"movie.avi\""},
+        {"blanks", u"My Movies\\Tom & Jerry (2024).avi", u"\"My Movies\\Tom & Jerry (2024).avi\""},
+        {"a tab", u"a\tb", u"\"a\tb\""},
+        {"a quote", u"say \"hi\"", u"\"say \\\"hi\\\"\""},
+        {"backslashes before a quote", u"a\\\\\"b", u"\"a\\\\\\\\\\\"b\""},
+        {"a trailing backslash", u"C:\\Films\\", u"\"C:\\Films\\\\\""},
+        {"two trailing backslashes", u"\\\\server\\\\", u"\"\\\\server\\\\\\\\\""},
+        {"backslashes inside stay single", u"C:\\a\\\\b", u"\"C:\\a\\\\b\""},
+        {"empty", u"", u"\"\""},
+        {"Chinese", u"影片\\星際 旅程.avi", u"\"影片\\星際 旅程.avi\""},
+    };
+    for (const auto& row : rows) {
+        ROW(row.name);
+        CHECK_EQ(quotedCommandLineArgument(row.argument), row.quoted);
+    }
+
+    const struct
+    {
+        const char* name;
+        Text program;
+        bool batch;
+    } programs[] = {
+        {"a .cmd file", u"C:\\p\\play.cmd", true},
+        {"a .BAT file", u"C:\\p\\PLAY.BAT", true},
+        {"trailing dots and blanks, which Windows drops", u"C:\\p\\play.cmd. .", true},
+        {"a program", u"C:\\p\\play.exe", false},
+        {"a name that only ends in cmd", u"C:\\p\\playcmd", false},
+        {"no name", u"", false},
+    };
+    for (const auto& row : programs) {
+        ROW(row.name);
+        CHECK_EQ(runsThroughCommandInterpreter(row.program), row.batch);
+    }
+}
+
+// A batch file is run by cmd.exe, which expands "%" and reads on after a quote also inside
+// quotes: a player that is one does not get a movie path it would run as commands.
+CORE_CASE(batchFilePlayers)
+{
+    TemporaryFolder folder;
+    const Text programFolder = folder.asProgramFolder();
+    const struct
+    {
+        const char* name;
+        Text movie;
+        Text player;
+        bool refused;
+    } rows[] = {
+        {"blanks, & and brackets are plain text inside quotes", u"Tom & Jerry (2024).avi",
+         u"players\\play.cmd", false},
+        {"a percent sign is expanded", u"100%PATH%.avi", u"players\\play.cmd", true},
+        {"an exclamation mark is expanded", u"Wow!.avi", u"players\\PLAY.BAT", true},
+        {"a batch file named with a trailing dot", u"50%.avi", u"players\\play.cmd.", true},
+        {"a program takes any path", u"100%PATH%.avi", u"players\\play.exe", false},
+    };
+    for (const auto& row : rows) {
+        ROW(row.name);
+        writeBytes(programFolder + row.movie, "x");
+        PlayerPaths paths;
+        paths.moviePath = row.movie;
+        paths.gDivXPath = row.player;
+        const LaunchPlan plan = planLaunch(laGDivX, paths, programFolder, u"", System::Windows);
+        CHECK_EQ(!plan.refusal.empty(), row.refused);
+        if (row.refused) {
+            const std::vector<Text> lines = linesOf(plan.refusal);
+            CHECK_EQ(lines.at(0), ShellErrorText(ShellResult::AccessDenied));
+            CHECK(lines.at(1).find(u"批次檔") != Text::npos);
+            CHECK_EQ(lines.at(2), u"路徑：" + row.movie);
+        }
+    }
+    // The list file's path is PowerDVD's argument.
+    writeBytes(programFolder + u"movie.avi", "x");
+    PlayerPaths paths;
+    paths.moviePath = u"movie.avi";
+    paths.powerDVDPath = u"players\\pdvd.cmd";
+    CHECK(planLaunch(laPowerDVD, paths, programFolder, u"C:\\Users\\A B\\Temp\\Divx.m3u",
+                     System::Windows)
+              .refusal.empty());
+    CHECK(!planLaunch(laPowerDVD, paths, programFolder, u"C:\\Users\\100%\\Temp\\Divx.m3u",
+                      System::Windows)
+               .refusal.empty());
 }

@@ -3,9 +3,13 @@
 // what the editor warns about.
 
 #include "CoreTest.h"
+#include "CoverPicture.h"
+#include "Files.h"
 #include "IniFile.h"
 #include "LaunchCommands.h"
+#include "LauncherError.h"
 #include "LauncherSettings.h"
+#include "ProgramFolder.h"
 
 #include <filesystem>
 
@@ -318,6 +322,79 @@ CORE_CASE(driveLettersOfOldWindowsMedia)
              programFolder + u"cover.jpg");
 }
 
+// The cover is read at start without the viewer asking: never from the network, where on Windows
+// the open alone sends the host the user's sign-in response, nor through the system's raw forms.
+CORE_CASE(networkCoversAreRefused)
+{
+    const struct
+    {
+        const char* name;
+        Text path;
+        bool network;
+    } forms[] = {
+        {"a share", u"\\\\host\\share\\c.jpg", true},
+        {"a share with slashes", u"//host/share/c.jpg", true},
+        {"slashes and backslashes mixed", u"/\\host\\share\\c.jpg", true},
+        {"the raw form", u"\\\\?\\C:\\c.jpg", true},
+        {"the raw form of a share", u"\\\\?\\UNC\\host\\share\\c.jpg", true},
+        {"a device", u"\\\\.\\C:\\c.jpg", true},
+        {"the object names", u"\\??\\UNC\\host\\share\\c.jpg", true},
+        {"a drive", u"C:\\pics\\c.jpg", false},
+        {"the root of the drive", u"\\pics\\c.jpg", false},
+        {"a Linux path", u"/media/disc/c.jpg", false},
+        {"relative", u"pics\\c.jpg", false},
+        {"a name with question marks", u"??\\c.jpg", false},
+    };
+    for (const auto& form : forms) {
+        ROW(form.name);
+        CHECK_EQ(namesNetworkOrDevicePath(form.path), form.network);
+    }
+    // Kept as written on both systems, so that the reader refuses it on Linux too.
+    CHECK_EQ(coverPathFor(u"/media/disc/", u"\\\\host\\share\\c.jpg", System::Linux),
+             Text(u"\\\\host\\share\\c.jpg"));
+    CHECK_EQ(coverPathFor(u"E:\\", u"\\\\host\\share\\c.jpg", System::Windows),
+             Text(u"\\\\host\\share\\c.jpg"));
+
+    // Each network form of this system that reaches a real file: the reader refuses it before it
+    // opens anything (the file is no JPEG, so a read would raise another error).
+    TemporaryFolder folder;
+    writeBytes(folder.file("c.jpg"), "not a picture");
+    const Text file = folder.file("c.jpg");
+    std::vector<Text> reaching;
+    if (separator == u"/") {
+        reaching.push_back(u"/" + file);
+    } else {
+        for (const char16_t* prefix : {u"\\\\?\\", u"\\\\.\\", u"\\??\\", u"//?/"})
+            reaching.push_back(prefix + file);
+    }
+    for (const Text& path : reaching) {
+        ROW(utf8FromText(path));
+        CHECK_EQ(int(readFileGiven(path, 100).outcome), int(ReadOutcome::Read));
+        Text message;
+        try {
+            readCoverPicture(path);
+        } catch (const LauncherError& error) {
+            message = textFromUtf8(error.what());
+        }
+        CHECK(message.find(u"Cannot open file " + path) == 0);
+        CHECK(message.find(u"網路位置") != Text::npos);
+        CHECK(message.find(u"設定：Launcher.ini 的 [Frame] 區段的 CoverPic") != Text::npos);
+    }
+    // A medium that runs from a share reads its own cover there.
+    if (!reaching.empty()) {
+        const Text medium = reaching.front().substr(0, reaching.front().size() - 5);
+        setProgramFolder(medium);
+        Text message;
+        try {
+            readCoverPicture(medium + u"c.jpg");
+        } catch (const LauncherError& error) {
+            message = textFromUtf8(error.what());
+        }
+        setProgramFolder(Text());
+        CHECK(message.find(u"JPEG error") == 0);
+    }
+}
+
 // Paths the editor stores: inside the program folder relative to it, elsewhere as they are.
 CORE_CASE(storedPaths)
 {
@@ -331,7 +408,7 @@ CORE_CASE(storedPaths)
                                   false, system),
              u"movies" + separator + u"a b.avi");
     CHECK_EQ(portableSettingsPath(programFolder, programFolder + u"play", true, system),
-             system == System::Linux ? Text(u"./play") : Text(u"play"));
+             system == System::Linux ? Text(u"./play") : Text(u".\\play"));
     CHECK_EQ(portableSettingsPath(programFolder, u"x" + separator + u"y.avi", false, system),
              u"x" + separator + u"y.avi");
     const Text elsewhere = system == System::Linux ? Text(u"/usr/bin/mpv") : Text(u"C:\\mpv.exe");

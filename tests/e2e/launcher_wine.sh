@@ -130,7 +130,7 @@ wine_run reg add 'HKCR\.avi' /ve /d launchertest.movie /f >/dev/null
 wine_run reg add 'HKCR\launchertest.movie\shell\open\command' /ve \
     /d "\"$(winpath "$work/apps/default.exe")\" \"%1\"" /f >/dev/null
 
-ini=$'[Frame]\r\nFrameName=Wine 測試片名\r\nMoviePath=My Movie.avi\r\nCoverPic=cover.jpg\r\n[Player]\r\nPowerDVD=1\r\nPowerDVD_Path=powerdvd.exe\r\nGDivX=1\r\nGDivX_Path=gdivx.exe\r\nWMP=1\r\nWMP_Path=wmp.exe\r\n'
+ini=$'[Frame]\r\nFrameName=Wine 測試片名\r\nMoviePath=My Movie.avi\r\nCoverPic=cover.jpg\r\n[Player]\r\nPowerDVD=1\r\nPowerDVD_Path=.\\powerdvd.exe\r\nGDivX=1\r\nGDivX_Path=.\\gdivx.exe\r\nWMP=1\r\nWMP_Path=.\\wmp.exe\r\n'
 printf '%s' "$ini" >"$folder/Launcher.ini"
 
 runs=0
@@ -250,12 +250,14 @@ check "PowerDVD runs in the program folder" test "$(sed -n 2p "$folder/powerdvd.
 press $((wx + 367 + 87)) $((wy + 116 + 12)) "$folder/gdivx.exe.out"
 check "Global DivX Player gets the movie path exactly as stored" \
     test "$(head -n 1 "$folder/gdivx.exe.out")" = "My Movie.avi"
+check "... as one argument, as its own CommandLineToArgvW splits its command line" \
+    test "$(sed -n 3p "$folder/gdivx.exe.out")" = 1
 press $((wx + 367 + 87)) $((wy + 164 + 12)) "$folder/wmp.exe.out"
 check "Windows Media Player gets the movie path exactly as stored" \
     test "$(head -n 1 "$folder/wmp.exe.out")" = "My Movie.avi"
 press $((wx + 367 + 87)) $((wy + 302 + 12)) "$folder/System_Pack/systempack.exe.out"
 check "the system pack's setup starts with no parameters" \
-    test "$(record "$folder/System_Pack/systempack.exe")" = $'\n'"$folder_win"
+    test "$(record "$folder/System_Pack/systempack.exe" | sed -n 1,3p)" = $'\n'"$folder_win"$'\n0'
 
 # A double click starts one player, not two.
 rm -f "$folder/gdivx.exe.starts" "$folder/gdivx.exe.out"
@@ -329,7 +331,7 @@ failure "a missing player: the file was not found" "$(with_players missing.exe g
 failure "a missing movie is refused before any player starts" \
     "$(with_players powerdvd.exe gdivx.exe wmp.exe 'No Such Movie.avi')" 116 "The specified file was not found."
 cp "$folder/cover.jpg" "$folder/notes.zzq"
-failure "a player with no application for its type" "$(with_players powerdvd.exe notes.zzq wmp.exe)" 116 \
+failure "a player with no application for its type" "$(with_players powerdvd.exe '.\notes.zzq' wmp.exe)" 116 \
     "There is no application associated with the given filename extension."
 mv "$folder/System_Pack/systempack.exe" "$work/systempack.exe"
 failure "the system pack's setup missing" "$(with_players powerdvd.exe gdivx.exe wmp.exe)" 302 \
@@ -342,14 +344,29 @@ start_launcher
 read -r wx wy _ _ <<<"$(geometry "$window")"
 press $((wx + 367 + 87)) $((wy + 116 + 12)) "$work/apps/default.exe.out"
 check "an empty player path opens the movie with the program its type is associated with" \
-    test "$(head -n 1 "$work/apps/default.exe.out" 2>/dev/null)" = "\"$folder_win\\My Movie.avi\""
+    test "$(head -n 1 "$work/apps/default.exe.out" 2>/dev/null)" = "$folder_win\\My Movie.avi"
 rm -f "$work/apps/default.exe.out"
 guard_passes
 press $((wx + 367 + 87)) $((wy + 164 + 12)) "$work/apps/default.exe.out"
 check "a Linux player path opens the movie with the program its type is associated with" \
-    test "$(head -n 1 "$work/apps/default.exe.out" 2>/dev/null)" = "\"$folder_win\\My Movie.avi\""
+    test "$(head -n 1 "$work/apps/default.exe.out" 2>/dev/null)" = "$folder_win\\My Movie.avi"
 check "no message box when the system's own player starts" test -z "$(messages)"
 stop_launcher
+
+# --- A bare player name is a program of the system, never one beside Launcher.exe -------------
+cp "$helpers/record_start.exe" "$folder/notepad.exe"
+printf '%s' "$(with_players powerdvd.exe notepad wmp.exe)" >"$folder/Launcher.ini"
+start_launcher
+read -r wx wy _ _ <<<"$(geometry "$window")"
+notepad_started() { xdotool search --name 'Notepad' >/dev/null 2>&1; }
+click_at $((wx + 367 + 87)) $((wy + 116 + 12))
+wait_until 10 notepad_started || { click_at $((wx + 367 + 87)) $((wy + 116 + 12)); wait_until 10 notepad_started; }
+check "a bare player name starts the system's program (notepad)" notepad_started
+check "... not the notepad.exe beside Launcher.exe" not_within 2 test -e "$folder/notepad.exe.starts"
+wine_run taskkill /f /im notepad.exe >/dev/null
+check "... and shows no message" test -z "$(messages)"
+stop_launcher
+rm -f "$folder/notepad.exe"
 
 # --- The editor -----------------------------------------------------------------------------
 # open_editor [again]: clicks the editor button, or, once an editor has closed, presses Space on
@@ -397,7 +414,7 @@ check "the editor shows the title" test "$(field 5)" = "Wine 測試片名"
 check "the editor shows the movie path as stored" test "$(field 19)" = "My Movie.avi"
 check "the editor shows the players' paths and flags" \
     test "$(sed -n '7p;12p;9p;16p' "$work/controls" | cut -d'|' -f2,4 | tr '\n' ' ')" = \
-    "Cyberlink Power DVD Player|1 Windows Media Player|1 powerdvd.exe|0 wmp.exe|0 "
+    "Cyberlink Power DVD Player|1 Windows Media Player|1 .\\powerdvd.exe|0 .\\wmp.exe|0 "
 check "the focus starts in the cover's box" test "$(focused TForm2)" = "Edit|cover.jpg"
 screenshot "$artefacts/wine-editor.png"
 
@@ -416,7 +433,7 @@ check "the file picked goes into the cover's box relative to the medium" test "$
 
 # A player typed by its bare name is a command: it is kept as typed, and the editor says where
 # this computer finds it.
-focus_on "Edit|powerdvd.exe" && xdotool key Tab space
+focus_on "Edit|.\\powerdvd.exe" && xdotool key Tab space
 dialog=$(wait_for_message)
 check "PowerDVD's browse button opens the file dialog titled for it" \
     bash -c '[[ "$1" == "選擇 Cyberlink Power DVD Player 程式|"* ]]' _ "$dialog"
@@ -455,7 +472,7 @@ xdotool key End shift+Home
 xdotool type --delay 40 "Saved title"
 xdotool key Tab Tab Tab space Tab Return
 editor_closes
-expected=$'[Frame]\r\nFrameName=Saved title\r\nMoviePath=My Movie.avi\r\nCoverPic=cover.jpg\r\n[Player]\r\nPowerDVD=1\r\nPowerDVD_Path=powerdvd.exe\r\nGDivX=1\r\nGDivX_Path=gdivx.exe\r\nWMP=0\r\nWMP_Path=wmp.exe\r\n'
+expected=$'[Frame]\r\nFrameName=Saved title\r\nMoviePath=My Movie.avi\r\nCoverPic=cover.jpg\r\n[Player]\r\nPowerDVD=1\r\nPowerDVD_Path=.\\powerdvd.exe\r\nGDivX=1\r\nGDivX_Path=.\\gdivx.exe\r\nWMP=0\r\nWMP_Path=.\\wmp.exe\r\n'
 cp "$folder/Launcher.ini" "$artefacts/wine-saved.ini"
 check "saving writes the nine keys byte for byte" cmp -s <(printf '%s' "$expected") "$folder/Launcher.ini"
 check "saving shows the new title at once" \

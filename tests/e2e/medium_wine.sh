@@ -34,7 +34,7 @@ check "autorun.inf starts Launcher.exe with its icon" \
     "open=Launcher.exe icon=Launcher.exe,0 "
 check "Launcher.exe imports only Windows' own libraries" \
     test -z "$(x86_64-w64-mingw32-objdump -p "$medium/Launcher.exe" | sed -n 's/.*DLL Name: //p' |
-        grep -viE '^(kernel32|user32|gdi32|comdlg32|shell32|advapi32|msimg32|msvcrt)\.dll$')"
+        grep -viE '^(kernel32|user32|gdi32|comdlg32|shell32|advapi32|msvcrt)\.dll$')"
 title=$(tr -d '\r' <"$medium/Launcher.ini" | sed -n 's/^FrameName=//p' | head -n 1)
 
 (cd "$work" && exec "$wine_loader" "$medium/Launcher.exe" >"$work/launcher.log" 2>&1) &

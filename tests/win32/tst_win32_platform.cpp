@@ -11,7 +11,9 @@
 #include <windows.h>
 
 #include <filesystem>
+#include <string>
 #include <thread>
+#include <vector>
 
 using namespace coretest;
 
@@ -177,4 +179,176 @@ CORE_CASE(theProgramFolderIsTheExecutables)
     setProgramFolder(Text());
     CHECK_EQ(programFolder(), expected);
     CHECK_EQ(mediumFolderBehind(u"D:\\"), Text(u"D:\\"));
+}
+
+namespace {
+
+// The recording player (tests/wine/record_start.cpp), copied to `path`.
+void copyRecorder(TextView path)
+{
+    wchar_t recorder[MAX_PATH * 4];
+    ::GetFullPathNameW(L"" LAUNCHER_RECORD_START, DWORD(std::size(recorder)), recorder, nullptr);
+    const Text target(path);
+    ::CopyFileW(recorder, wide(target), FALSE);
+}
+
+// The record a recorder at `program` wrote on its start (see record_start.cpp), one line an
+// element, waited for up to 15 s; empty when it was not started.
+std::vector<std::string> recordOf(TextView program)
+{
+    const Text out = Text(program) + u".out";
+    std::string bytes = "<missing>";
+    for (int i = 0; i < 300 && bytes == "<missing>"; ++i) {
+        ::Sleep(50);
+        bytes = readBytes(out);
+    }
+    std::vector<std::string> lines;
+    if (bytes == "<missing>")
+        return lines;
+    std::size_t start = 0;
+    while (start < bytes.size()) {
+        const std::size_t end = bytes.find('\n', start);
+        lines.push_back(bytes.substr(start, end - start));
+        start = end == std::string::npos ? bytes.size() : end + 1;
+    }
+    ::DeleteFileW(wide(out));
+    return lines;
+}
+
+// Whether the recorder at `program` was started within `ms`.
+bool startedWithin(TextView program, int ms)
+{
+    const Text starts = Text(program) + u".starts";
+    for (int waited = 0; waited < ms && !exists(starts); waited += 50)
+        ::Sleep(50);
+    return exists(starts);
+}
+
+} // namespace
+
+// The movie path reaches a started player as its one argument, as the player's own
+// CommandLineToArgvW splits the command line it is given (blanks, "&", quotes and all).
+CORE_CASE(argumentsReachThePlayerAsOne)
+{
+    TemporaryFolder folder;
+    const Text player = folder.file("player.exe");
+    copyRecorder(player);
+    const Text here = folder.asProgramFolder();
+    const Text arguments[] = {
+        u"movie.avi",
+        u"My Movies\\Tom & Jerry (2024).avi",
+        u"C:\\Films\\",
+        u"C:\\Films\\\\",
+        u"say \"hi\" \\\"there\\\"",
+        u"a\tb",
+        u8("影片\\星際 旅程 (2024).avi"),
+        u"^&|<>%PATH%!.avi",
+    };
+    for (const Text& argument : arguments) {
+        ROW(utf8FromText(argument));
+        CHECK_EQ(ShellOpen(player, argument, here), ShellResult::Success);
+        const std::vector<std::string> record = recordOf(player);
+        CHECK_EQ(record.size(), std::size_t(4));
+        if (record.size() == 4) {
+            CHECK_EQ(record[0], utf8FromText(argument));
+            CHECK_EQ(record[2], std::string("1"));
+        }
+    }
+
+    // PowerDVD's argument, the list file, where the user's temporary folder has a blank.
+    std::filesystem::create_directory(folder.path() / "A User");
+    const Text temporary = folder.file("A User") + u"\\";
+    wchar_t previous[MAX_PATH + 1] = {};
+    ::GetEnvironmentVariableW(L"TMP", previous, MAX_PATH + 1);
+    ::SetEnvironmentVariableW(L"TMP", wide(temporary));
+    const Text list = playlistFilePath();
+    ::SetEnvironmentVariableW(L"TMP", previous[0] ? previous : nullptr);
+    CHECK_EQ(list, temporary + u"Divx.m3u");
+    CHECK(writePlaylist(list, u"movie.avi"));
+    CHECK_EQ(ShellOpen(player, list, here), ShellResult::Success);
+    const std::vector<std::string> record = recordOf(player);
+    CHECK(!record.empty() && record[0] == utf8FromText(list));
+}
+
+// A batch file is run by cmd.exe: the argument, in quotes, is plain text to it ("&" starts no
+// command), and one that cmd.exe would expand or read on after is refused.
+CORE_CASE(batchFilePlayersRunNoCommandsOfTheMovie)
+{
+    TemporaryFolder folder;
+    const Text here = folder.asProgramFolder();
+    copyRecorder(folder.file("player.exe"));
+    // A file "marker.exe" in the working folder, which cmd.exe runs for "marker" in a command.
+    copyRecorder(folder.file("marker.exe"));
+    writeBytes(folder.file("player.cmd"), "@\"%~dp0player.exe\" %1\r\n");
+    CHECK_EQ(ShellOpen(folder.file("player.cmd"), u"Tom&marker", here), ShellResult::Success);
+    const std::vector<std::string> record = recordOf(folder.file("player.exe"));
+    CHECK(!record.empty() && record[0] == "Tom&marker");
+    CHECK(!startedWithin(folder.file("marker.exe"), 2000));
+
+    const Text starts = folder.file("player.exe.starts");
+    ::DeleteFileW(wide(starts));
+    CHECK_EQ(ShellOpen(folder.file("player.cmd"), u"100%PATH%&marker", here),
+             ShellResult::AccessDenied);
+    CHECK(!startedWithin(folder.file("player.exe"), 1000));
+    CHECK(!startedWithin(folder.file("marker.exe"), 1000));
+}
+
+// A bare player name is found as the Run box finds it (App Paths, the system's folders, PATH),
+// never in the working folder or the current folder, where a copy of the medium may lie beside
+// anything.
+CORE_CASE(bareNamesAreNeverTakenFromTheProgramFolder)
+{
+    TemporaryFolder medium;
+    TemporaryFolder installed;
+    const Text here = medium.asProgramFolder();
+    wchar_t previousFolder[MAX_PATH * 4];
+    ::GetCurrentDirectoryW(DWORD(std::size(previousFolder)), previousFolder);
+    ::SetCurrentDirectoryW(wide(here));
+    for (const char* name : {"notepad.exe", "launchertest-app.exe", "launchertest-path.exe",
+                             "launchertest-nowhere.exe"})
+        copyRecorder(medium.file(name));
+
+    // The system's notepad, not the one beside the medium.
+    const Text notepad = findProgram(u"notepad");
+    CHECK(!notepad.empty());
+    CHECK(notepad.find(here) != 0);
+
+    // App Paths: the user's entry names the program.
+    copyRecorder(installed.file("app.exe"));
+    const std::wstring key =
+        L"Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\launchertest-app.exe";
+    const Text app = installed.file("app.exe");
+    HKEY entry = nullptr;
+    CHECK_EQ(::RegCreateKeyExW(HKEY_CURRENT_USER, key.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr,
+                               &entry, nullptr),
+             LSTATUS(ERROR_SUCCESS));
+    ::RegSetValueExW(entry, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(wide(app)),
+                     DWORD((app.size() + 1) * sizeof(wchar_t)));
+    ::RegCloseKey(entry);
+    CHECK_EQ(findProgram(u"launchertest-app"), app);
+    CHECK_EQ(ShellOpen(u"launchertest-app", u"movie.avi", here), ShellResult::Success);
+    const std::vector<std::string> record = recordOf(app);
+    CHECK(!record.empty() && record[0] == "movie.avi");
+    CHECK(!startedWithin(medium.file("launchertest-app.exe"), 1000));
+    ::RegDeleteKeyW(HKEY_CURRENT_USER, key.c_str());
+
+    // PATH.
+    copyRecorder(installed.file("launchertest-path.exe"));
+    const DWORD size = ::GetEnvironmentVariableW(L"PATH", nullptr, 0);
+    std::wstring path(size, L'\0');
+    path.resize(::GetEnvironmentVariableW(L"PATH", path.data(), size));
+    const Text installedFolder = installed.file("");
+    ::SetEnvironmentVariableW(L"PATH",
+                              (std::wstring(L".;") + wide(installedFolder) + L";" + path).c_str());
+    CHECK_EQ(findProgram(u"launchertest-path"), installed.file("launchertest-path.exe"));
+    CHECK_EQ(ShellOpen(u"launchertest-path", Text(), here), ShellResult::Success);
+    CHECK(startedWithin(installed.file("launchertest-path.exe"), 15000));
+    CHECK(!startedWithin(medium.file("launchertest-path.exe"), 1000));
+
+    // Found nowhere but beside the medium: not found, and nothing starts.
+    CHECK(findProgram(u"launchertest-nowhere").empty());
+    CHECK_EQ(ShellOpen(u"launchertest-nowhere", Text(), here), ShellResult::FileNotFound);
+    CHECK(!startedWithin(medium.file("launchertest-nowhere.exe"), 1000));
+    ::SetEnvironmentVariableW(L"PATH", path.c_str());
+    ::SetCurrentDirectoryW(previousFolder);
 }

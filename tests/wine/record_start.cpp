@@ -1,7 +1,9 @@
-// A stand-in player for the Windows end-to-end test: each start appends a line to
-// "<its own path>.starts" and writes "<its own path>.out" with two UTF-8 lines, the command line
-// after the program's name (the parameter text exactly as Windows hands it over) and the current
-// folder. The test reads them from the Linux side.
+// A stand-in player for the Windows tests: each start appends a line to "<its own path>.starts"
+// and writes "<its own path>.out" with UTF-8 lines: its first argument as its own
+// CommandLineToArgvW splits the command line (empty when there is none), the current folder, the
+// number of arguments after the program's name, each of the others, and last the command line
+// after the program's name exactly as Windows handed it over. The tests read them from the Linux
+// side or from a Windows test program.
 #include <windows.h>
 
 #include <string>
@@ -59,8 +61,25 @@ int wmain()
     write(std::wstring(self) + L".starts", OPEN_ALWAYS, "started\n");
     // Written whole under another name first, so the test never reads half a record.
     const std::wstring out = std::wstring(self) + L".out";
-    write(out + L".part", CREATE_ALWAYS,
-          utf8(parameterText(::GetCommandLineW())) + "\n" + utf8(folder) + "\n");
+    // The system's own splitting, from the system folder: the recorder may lie beside the libraries
+    // a test plants.
+    using SplitFunction = wchar_t**(WINAPI*)(const wchar_t*, int*);
+    const HMODULE shell = ::LoadLibraryExW(L"shell32.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+    const auto split = shell ? reinterpret_cast<SplitFunction>(reinterpret_cast<void*>(
+                                   ::GetProcAddress(shell, "CommandLineToArgvW")))
+                             : nullptr;
+    int count = 0;
+    wchar_t** arguments = split ? split(::GetCommandLineW(), &count) : nullptr;
+    if (!arguments)
+        count = 0;
+    std::string record = (count > 1 ? utf8(arguments[1]) : std::string()) + "\n" + utf8(folder) +
+                         "\n" + std::to_string(count > 0 ? count - 1 : 0) + "\n";
+    for (int i = 2; i < count; ++i)
+        record += utf8(arguments[i]) + "\n";
+    if (arguments)
+        ::LocalFree(arguments);
+    record += utf8(parameterText(::GetCommandLineW())) + "\n";
+    write(out + L".part", CREATE_ALWAYS, record);
     ::MoveFileExW((out + L".part").c_str(), out.c_str(), MOVEFILE_REPLACE_EXISTING);
     return 0;
 }

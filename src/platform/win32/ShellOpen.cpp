@@ -1,8 +1,12 @@
 #include "ShellOpen.h"
 
+#include "CommandLine.h"
 #include "WinHandle.h"
 
 #include <windows.h>
+
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -16,19 +20,72 @@ bool isAbsolute(TextView path)
     return (path.size() >= 2 && path[1] == u':') || (!path.empty() && isSeparator(path[0]));
 }
 
-// A relative path with a folder in it is taken from the working folder; a bare name is left to
-// the shell, which looks it up as the Run box does (App Paths, then PATH), and then in the
-// working folder it is given.
-Text resolvedFile(TextView file, TextView workingFolder)
+bool isBareName(TextView file)
+{
+    return !file.empty() && file.find_first_of(u"\\/:") == TextView::npos;
+}
+
+// A relative path is taken from the working folder.
+Text fromFolder(TextView file, TextView workingFolder)
 {
     if (file.empty() || isAbsolute(file) || workingFolder.empty())
-        return Text(file);
-    if (file.find_first_of(u"\\/") == TextView::npos)
         return Text(file);
     Text path(workingFolder);
     if (!isSeparator(path.back()))
         path += u'\\';
     return path + Text(file);
+}
+
+bool isFileAt(const std::wstring& path)
+{
+    const DWORD attributes = ::GetFileAttributesW(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+// The folders a bare name is looked for in after App Paths: the system's own folders, then the
+// absolute entries of PATH. Never the program folder or the current folder (which is the program
+// folder for a started player): a copy of the medium in a Downloads folder would run whatever
+// lies beside it under the name, as SearchPathW, which looks in the program's folder first, and
+// ShellExecuteW, which looks in the working folder first, both would.
+std::vector<std::wstring> searchFolders()
+{
+    std::vector<std::wstring> folders;
+    wchar_t folder[MAX_PATH + 1];
+    UINT length = ::GetSystemDirectoryW(folder, MAX_PATH + 1);
+    if (length > 0 && length <= MAX_PATH)
+        folders.emplace_back(folder, length);
+    length = ::GetWindowsDirectoryW(folder, MAX_PATH + 1);
+    if (length > 0 && length <= MAX_PATH) {
+        folders.push_back(std::wstring(folder, length) + L"\\System");
+        folders.emplace_back(folder, length);
+    }
+    const DWORD size = ::GetEnvironmentVariableW(L"PATH", nullptr, 0);
+    std::wstring path(size, L'\0');
+    path.resize(size ? ::GetEnvironmentVariableW(L"PATH", path.data(), size) : 0);
+    std::size_t start = 0;
+    while (start < path.size()) {
+        std::size_t end = path.find(L';', start);
+        if (end == std::wstring::npos)
+            end = path.size();
+        std::wstring entry = path.substr(start, end - start);
+        start = end + 1;
+        if (entry.size() >= 2 && entry.front() == L'"' && entry.back() == L'"')
+            entry = entry.substr(1, entry.size() - 2);
+        // A relative entry ("." or "bin") would be taken from the current folder.
+        const bool absolute = (entry.size() >= 3 && entry[1] == L':' && isSeparator(entry[2])) ||
+                              (entry.size() >= 2 && isSeparator(entry[0]) && isSeparator(entry[1]));
+        if (absolute)
+            folders.push_back(std::move(entry));
+    }
+    return folders;
+}
+
+// The file a launch opens: a bare name is a program found as the Run box finds it (see
+// findProgram), and nothing when there is none; any other relative path is taken from the
+// working folder.
+Text programToOpen(TextView file, TextView workingFolder)
+{
+    return isBareName(file) ? findProgram(file) : fromFolder(file, workingFolder);
 }
 
 // The shell is loaded when a program is first opened, not at start: it brings a dozen libraries
@@ -47,13 +104,14 @@ ShellExecuteFunction shellExecuteFunction()
     return function;
 }
 
-int shellExecute(TextView file, TextView parameters, TextView workingFolder)
+// Opens the full path `target` with `arguments` as the whole command-line text after it.
+int shellExecute(const Text& target, const Text& arguments, TextView workingFolder)
 {
+    if (target.empty())
+        return ShellResult::FileNotFound;
     const ShellExecuteFunction execute = shellExecuteFunction();
     if (!execute)
         return ShellResult::DllNotFound;
-    const Text target = resolvedFile(file, workingFolder);
-    const Text arguments(parameters);
     const Text folder(workingFolder);
     // The shell's own result: above 32 a success, else the code of the failure. Show command 5
     // shows the started program's window in its current size and place.
@@ -67,22 +125,29 @@ int shellExecute(TextView file, TextView parameters, TextView workingFolder)
 
 int ShellOpen(TextView file, TextView parameters, TextView workingFolder)
 {
-    return shellExecute(file, parameters, workingFolder);
+    const Text target = programToOpen(file, workingFolder);
+    // cmd.exe would read what follows a quote or a "%" in the argument as commands of its own;
+    // the launch plan refuses such a start before it comes here.
+    if (runsThroughCommandInterpreter(target) && !isPlainForCommandInterpreter(parameters))
+        return ShellResult::AccessDenied;
+    return shellExecute(target, parameters.empty() ? Text() : quotedCommandLineArgument(parameters),
+                        workingFolder);
 }
 
 // Windows marks no file as runnable by its rights: "open" on a document always starts the
-// program associated with its type.
+// program associated with its type. A document's name is a file of the working folder, never
+// a program looked up elsewhere.
 int ShellOpenDocument(TextView file, TextView workingFolder)
 {
-    return shellExecute(file, TextView(), workingFolder);
+    return shellExecute(fromFolder(file, workingFolder), Text(), workingFolder);
 }
 
 // As the Run box finds a program: its App Paths entry (the user's, then the computer's), then the
-// search path (the program's folder, the system folders, PATH), with ".exe" added to a name that
-// has no extension.
+// system's folders and PATH, with ".exe" added to a name that has no extension; but never in the
+// program folder or the current folder (see searchFolders).
 Text findProgram(TextView name)
 {
-    if (name.empty())
+    if (!isBareName(name))
         return Text();
     const Text program(name);
     std::wstring file(reinterpret_cast<const wchar_t*>(program.c_str()));
@@ -92,22 +157,31 @@ Text findProgram(TextView name)
     for (const HKEY root : {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE}) {
         wchar_t value[MAX_PATH * 4] = {};
         DWORD size = sizeof value;
-        if (::RegGetValueW(root, key.c_str(), nullptr, RRF_RT_REG_SZ | RRF_RT_REG_EXPAND_SZ,
-                           nullptr, value, &size) == ERROR_SUCCESS &&
+        // RRF_RT_REG_SZ takes an expandable value too, expanded (asked for as such without
+        // RRF_NOEXPAND, the call fails).
+        if (::RegGetValueW(root, key.c_str(), nullptr, RRF_RT_REG_SZ, nullptr, value, &size) ==
+                ERROR_SUCCESS &&
             value[0]) {
             std::wstring path = value;
             if (path.size() >= 2 && path.front() == L'"' && path.back() == L'"')
                 path = path.substr(1, path.size() - 2);
-            if (::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES)
+            if (isFileAt(path))
                 return fromWide(path);
         }
     }
-    wchar_t found[MAX_PATH * 4] = {};
-    const DWORD length =
-        ::SearchPathW(nullptr, wide(program), L".exe", DWORD(std::size(found)), found, nullptr);
-    if (length == 0 || length >= std::size(found))
-        return Text();
-    return fromWide(found, length);
+    for (std::wstring folder : searchFolders()) {
+        if (!isSeparator(folder.back()))
+            folder += L'\\';
+        if (isFileAt(folder + file)) {
+            // The full path, "." and ".." taken out, as the shell will be given it.
+            wchar_t full[MAX_PATH * 4];
+            const DWORD length =
+                ::GetFullPathNameW((folder + file).c_str(), DWORD(std::size(full)), full, nullptr);
+            if (length > 0 && length < std::size(full))
+                return fromWide(full, length);
+        }
+    }
+    return Text();
 }
 
 Text playlistFilePath()

@@ -627,8 +627,8 @@ void TForm1::drawButton(const DRAWITEMSTRUCT& item)
     const int y = (face.bottom - face.top - shownHeight) / 2;
     MemoryDC memory(dc);
     Selected selected(memory.get(), picture->bitmap.get());
-    ::TransparentBlt(dc, x, y, shownWidth, shownHeight, memory.get(), index * imageWidth, 0,
-                     imageWidth, picture->height(), picture->colourAt(0, picture->height() - 1));
+    ::GdiTransparentBlt(dc, x, y, shownWidth, shownHeight, memory.get(), index * imageWidth, 0,
+                        imageWidth, picture->height(), picture->colourAt(0, picture->height() - 1));
     if ((item.itemState & ODS_FOCUS) && !(item.itemState & ODS_NOFOCUSRECT)) {
         RECT inner = face;
         const int inset = scaled(3, FDpi);
@@ -652,8 +652,8 @@ void TForm1::drawPlayButton(HDC dc, const RECT& face, bool pressed, bool focused
         Selected selected(memory.get(), black.get());
         ::SetPixel(memory.get(), 0, 0, RGB(0, 0, 0));
         const BLENDFUNCTION shade{AC_SRC_OVER, 0, 60, 0};
-        ::AlphaBlend(dc, circle.left, circle.top, circle.right - circle.left,
-                     circle.bottom - circle.top, memory.get(), 0, 0, 1, 1, shade);
+        ::GdiAlphaBlend(dc, circle.left, circle.top, circle.right - circle.left,
+                        circle.bottom - circle.top, memory.get(), 0, 0, 1, 1, shade);
     }
     if (focused) {
         const LOGBRUSH ink{BS_SOLID, ::GetSysColor(COLOR_BTNTEXT), 0};
