@@ -129,9 +129,9 @@ LauncherSettings readLauncherSettings(TextView iniPath, System system)
     return settings;
 }
 
-void writeLauncherSettings(TextView iniPath, const LauncherSettings& settings, System system)
+Text writeLauncherSettings(TextView iniPath, const LauncherSettings& settings, System system)
 {
-    writeIniValues(iniPath, [&](std::string_view file) {
+    return writeIniValues(iniPath, [&](std::string_view file) {
         const Text own = playerPathSection(system);
         const Text paths = IniContent(file).hasSection(own) ? own : Text(player);
         const auto flag = [](bool on) { return Text(on ? u"1" : u"0"); };

@@ -41,8 +41,9 @@ LauncherSettings readLauncherSettings(TextView iniPath, System system);
 // Writes all nine keys in one replacement of the file, the "Frame" section before the "Player"
 // section, each key also when its value did not change; the player paths go where this system
 // reads them. A value no settings file can hold (a line break) and a failed write raise
-// LauncherError, and the file stays as it was.
-void writeLauncherSettings(TextView iniPath, const LauncherSettings& settings, System system);
+// LauncherError, and the file stays as it was. Returns what writeIniValues returns: a note for the
+// user where the save could not wait for other saves, else an empty text.
+Text writeLauncherSettings(TextView iniPath, const LauncherSettings& settings, System system);
 
 // Whether a path is absolute on that system ("/..." on Linux; "C:\...", "\\server\..." or
 // "\..." on Windows).
