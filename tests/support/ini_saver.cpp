@@ -9,6 +9,7 @@
 //   ini_saver settings <file>             saves the nine keys of an old and a new variant in
 //                                         turn, again and again, until it is killed; after each
 //                                         save, writes a line to its standard output
+//   ini_saver settings <file> old|new     saves that variant once
 //   ini_saver lock <file> <wait> <hold>   waits up to <wait> ms for the file's save lock, prints
 //                                         "held", "busy" or "unserialised", and keeps a held lock
 //                                         for <hold> ms
@@ -37,7 +38,7 @@ int main(int argc, char** argv)
         std::fflush(stdout);
         return 0;
     }
-    if (argc == 3 && std::string(argv[1]) == "settings") {
+    if ((argc == 3 || argc == 4) && std::string(argv[1]) == "settings") {
         const Text path = textFromUtf8(argv[2]);
         LauncherSettings old;
         old.frameName = u"Old title";
@@ -48,6 +49,11 @@ int main(int argc, char** argv)
         edited.moviePath = u"new.avi";
         edited.wmp = false;
         edited.wmpPath = u"new-player";
+        if (argc == 4) {
+            writeLauncherSettings(path, std::string(argv[3]) == "old" ? old : edited,
+                                  System::Linux);
+            return 0;
+        }
         for (unsigned long i = 0;; ++i) {
             writeLauncherSettings(path, i % 2 ? old : edited, System::Linux);
             std::printf("%lu\n", i);
