@@ -120,6 +120,18 @@ if(LAUNCHER_TESTS)
     add_dependencies(tst_win32_platform record_start)
     add_test(NAME tst_win32_platform COMMAND tst_win32_platform)
     set_tests_properties(tst_win32_platform PROPERTIES TIMEOUT 300 ${LAUNCHER_CORE_TEST_PROPERTIES})
+    # Saves under Wine: killed half-way, through two spellings of one file, and beside the Linux
+    # build's saver on the same file (tests/support/ini_saver.cpp, built for both systems).
+    add_executable(ini_saver tests/support/ini_saver.cpp)
+    target_link_libraries(ini_saver PRIVATE launcher_core)
+    set_target_properties(ini_saver PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/tests")
+    set(LAUNCHER_LINUX_SAVER "${PROJECT_SOURCE_DIR}/build/tests/ini_saver" CACHE FILEPATH
+        "The Linux build's saver, run beside the Windows one on the same file")
+    add_test(NAME wine_saves
+             COMMAND bash "${PROJECT_SOURCE_DIR}/tests/wine/saves_test.sh" "$<TARGET_FILE:ini_saver>"
+                     "${LAUNCHER_LINUX_SAVER}")
+    set_tests_properties(wine_saves PROPERTIES FIXTURES_REQUIRED wine TIMEOUT 1200 RUN_SERIAL ON
+                         SKIP_RETURN_CODE 77 ENVIRONMENT "${LAUNCHER_WINE_TEST_ENVIRONMENT}")
   endif()
 
   # What the Windows end-to-end test reads the windows with, and starts as players.

@@ -669,8 +669,9 @@ private slots:
         QVERIFY(fontCovers({after.constData(), static_cast<std::size_t>(after.size())}, points));
         QVERIFY(windowFontSubsetCovers({after.constData(), static_cast<std::size_t>(after.size())},
                                        u"龍門客棧 (Dragon Inn)"));
-        // No temporary file of the atomic write is left behind.
-        QCOMPARE(QDir(folder->path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
+        // No temporary file of the atomic write is left behind (they are hidden; the save lock's
+        // file is not).
+        QCOMPARE(QDir(folder->path()).entryList({".*"}, QDir::Files | QDir::Hidden), QStringList());
     }
 
     void newTitleContinuesFromTheMarqueePosition()

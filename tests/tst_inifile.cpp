@@ -3,6 +3,7 @@
 // never waited on, and saves of several processes at once, or cut short by a kill, lose nothing.
 // The file's rules themselves are the core's cases (tests/core), run by both launchers.
 
+#include "Files.h"
 #include "IniFile.h"
 #include "LauncherError.h"
 #include "LauncherSettings.h"
@@ -12,6 +13,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
 
 #include <csignal>
 #include <fcntl.h>
@@ -41,8 +43,16 @@ QString firstLine(const QString& message)
 
 // Starts the saver program with these arguments; returns its process id. Its standard output goes
 // to `output` where one is given.
-pid_t startSaver(const QStringList& arguments, int output = -1)
+pid_t startSaver(const QStringList& arguments, int output = -1,
+                 const QList<QByteArray>& environment = {})
 {
+    std::vector<char*> variables;
+    QList<QByteArray> added = environment;
+    for (QByteArray& each : added)
+        variables.push_back(each.data());
+    for (char** each = environ; *each; ++each)
+        variables.push_back(*each);
+    variables.push_back(nullptr);
     QList<QByteArray> storage{QByteArray(INI_SAVER)};
     for (const QString& argument : arguments)
         storage.append(QFile::encodeName(argument));
@@ -55,7 +65,8 @@ pid_t startSaver(const QStringList& arguments, int output = -1)
     if (output >= 0)
         posix_spawn_file_actions_adddup2(&actions, output, STDOUT_FILENO);
     pid_t child = -1;
-    const int started = ::posix_spawn(&child, INI_SAVER, &actions, nullptr, argv.data(), environ);
+    const int started =
+        ::posix_spawn(&child, INI_SAVER, &actions, nullptr, argv.data(), variables.data());
     posix_spawn_file_actions_destroy(&actions);
     return started == 0 ? child : -1;
 }
@@ -130,8 +141,8 @@ private slots:
         if (fault != "folder")
             QCOMPARE(readBytes(path), original);
         // No temporary file is left behind.
-        QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden).size(),
-                 fault == "folder" ? 0 : 1);
+        QCOMPARE(QDir(folder.path()).entryList({".Launcher.ini.*"}, QDir::Files | QDir::Hidden),
+                 QStringList());
     }
 
     void missingFileInReadOnlyFolderIsNotCreated()
@@ -272,7 +283,143 @@ private slots:
         QCOMPARE(mixed, 0);
         writeLauncherSettings(path, edited, System::Linux);
         QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden),
-                 QStringList{"Launcher.ini"});
+                 (QStringList{"Launcher.ini", "Launcher.ini.lock"}));
+    }
+
+    // Where no lock works (an NFS mount without its lock service), two savers at once either
+    // lose nothing or say of every save that it could not wait for the other; and neither
+    // removes the other's temporary file as a leftover, which made its save fail.
+    void savesWithoutLocksSaySoAndRemoveNoLiveFile()
+    {
+        QTemporaryDir folder;
+        const QString file = folder.filePath("Launcher.ini");
+        writeBytes(file, "[Frame]\r\nFrameName=Keep\r\n");
+        constexpr int rounds = 300;
+        const QList<QByteArray> environment{"LD_PRELOAD=" NO_LOCKS,
+                                            "ASAN_OPTIONS=verify_asan_link_order=0"};
+        QTemporaryFile outputs[2];
+        pid_t savers[2];
+        for (int i = 0; i < 2; ++i) {
+            QVERIFY(outputs[i].open());
+            savers[i] = startSaver({"key", file, i ? "B" : "A", QString::number(rounds)},
+                                   outputs[i].handle(), environment);
+            QVERIFY(savers[i] > 0);
+        }
+        for (int i = 0; i < 2; ++i) {
+            QVERIFY2(exitedCleanly(savers[i]), "a save failed");
+            outputs[i].seek(0);
+            const QByteArray said = outputs[i].readAll();
+            QCOMPARE(said.count("unserialised "), qsizetype(rounds));
+        }
+        const TIniFile ini(toText(file));
+        QCOMPARE(ini.ReadString(u"Frame", u"FrameName", u""), Text(u"Keep"));
+        QVERIFY(!ini.ReadString(u"Player", u"A", u"").empty());
+        QVERIFY(!ini.ReadString(u"Player", u"B", u"").empty());
+        QCOMPARE(QDir(folder.path()).entryList({".Launcher.ini.*"}, QDir::Files | QDir::Hidden),
+                 QStringList());
+    }
+
+    // The lock file is made with the settings file's write permission as its only permission:
+    // those who may only read the settings may neither lock nor even read it (a read lock would
+    // stop every save). It follows the settings file when that changes.
+    void theLockFileFollowsTheSettingsFilesWritePermission_data()
+    {
+        QTest::addColumn<int>("settingsMode");
+        QTest::addColumn<int>("lockMode");
+        QTest::newRow("only the owner writes") << 0644 << 0600;
+        QTest::newRow("the group writes too") << 0664 << 0660;
+        QTest::newRow("everyone writes") << 0666 << 0666;
+        QTest::newRow("read-only for the others, executable") << 0755 << 0600;
+    }
+
+    void theLockFileFollowsTheSettingsFilesWritePermission()
+    {
+        QFETCH(int, settingsMode);
+        QFETCH(int, lockMode);
+        QTemporaryDir folder;
+        const QString file = folder.filePath("Launcher.ini");
+        writeBytes(file, "[F]\nK=old\n");
+        QVERIFY(::chmod(QFile::encodeName(file).constData(), 0600) == 0);
+        TIniFile(toText(file)).WriteString(u"F", u"K", u"first");
+        QVERIFY(::chmod(QFile::encodeName(file).constData(), mode_t(settingsMode)) == 0);
+        TIniFile(toText(file)).WriteString(u"F", u"K", u"second");
+        struct stat info;
+        QVERIFY(::lstat(QFile::encodeName(file + ".lock").constData(), &info) == 0);
+        QVERIFY(S_ISREG(info.st_mode));
+        QCOMPARE(int(info.st_mode & 07777), lockMode);
+        QCOMPARE(saveLockFilePath(toText(file)), toText(file + ".lock"));
+    }
+
+    // A lock file that is a link is not followed (another user could point it at a file of the
+    // saver's), nor is one that is a FIFO waited on: the save goes on and says it could not lock.
+    void aLockFileThatIsNoFileIsNotUsed_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("a link to another file") << "link";
+        QTest::newRow("a FIFO") << "fifo";
+        QTest::newRow("a folder") << "folder";
+    }
+
+    void aLockFileThatIsNoFileIsNotUsed()
+    {
+        QFETCH(QString, kind);
+        QTemporaryDir folder;
+        const QString file = folder.filePath("Launcher.ini");
+        const QString lock = file + ".lock";
+        const QString other = folder.filePath("other.txt");
+        writeBytes(file, "[F]\nK=old\n");
+        writeBytes(other, "not a lock");
+        if (kind == "link")
+            QVERIFY(QFile::link(other, lock));
+        else if (kind == "fifo")
+            QVERIFY(::mkfifo(QFile::encodeName(lock).constData(), 0600) == 0);
+        else
+            QVERIFY(QDir(folder.path()).mkdir("Launcher.ini.lock"));
+        QElapsedTimer clock;
+        clock.start();
+        const Text notice = writeIniValues(toText(file), {IniWrite{u"F", u"K", u"new"}});
+        QVERIFY(clock.elapsed() < 1000);
+        QVERIFY2(toQString(notice).contains(lock), qPrintable(toQString(notice)));
+        QCOMPARE(readBytes(file), QByteArray("[F]\nK=new\n"));
+        QCOMPARE(readBytes(other), QByteArray("not a lock"));
+    }
+
+    // Two savers in one process wait for each other too (the lock belongs to the open file, not
+    // to the process), and the lock goes with its holder.
+    void theSaveLockIsHeldUntilReleased()
+    {
+        QTemporaryDir folder;
+        const Text path = toText(folder.filePath("Launcher.ini"));
+        auto first = SaveLock::acquire(path, 100);
+        QVERIFY(first && first->serialises());
+        QVERIFY(!SaveLock::acquire(path, 100));
+        first.reset();
+        const auto second = SaveLock::acquire(path, 100);
+        QVERIFY(second && second->serialises());
+    }
+
+    // A settings file that a save cut short left missing (the old file moved aside before the new
+    // one came in) is found again: the newest complete temporary file takes its place instead of
+    // being removed as a leftover; an empty one (cut short before its bytes were written) never
+    // does.
+    void aMissingFileIsTakenFromTheNewestTemporaryFile()
+    {
+        QTemporaryDir folder;
+        const QString file = folder.filePath("Launcher.ini");
+        const auto aged = [](const QString& name, int secondsAgo) {
+            const struct timespec times[2] = {{0, UTIME_OMIT}, {::time(nullptr) - secondsAgo, 0}};
+            return ::utimensat(AT_FDCWD, QFile::encodeName(name).constData(), times, 0) == 0;
+        };
+        writeBytes(folder.filePath(".Launcher.ini.older1"), "[F]\nK=older\n");
+        QVERIFY(aged(folder.filePath(".Launcher.ini.older1"), 30));
+        writeBytes(folder.filePath(".Launcher.ini.newer1"), "[F]\nK=newer\n");
+        QVERIFY(aged(folder.filePath(".Launcher.ini.newer1"), 20));
+        writeBytes(folder.filePath(".Launcher.ini.empty1"), "");
+        QVERIFY(aged(folder.filePath(".Launcher.ini.empty1"), 10));
+        TIniFile(toText(file)).WriteString(u"F", u"J", u"added");
+        QCOMPARE(readBytes(file), QByteArray("[F]\nK=newer\nJ=added\n"));
+        QCOMPARE(QDir(folder.path()).entryList({".Launcher.ini.*"}, QDir::Files | QDir::Hidden),
+                 QStringList());
     }
 };
 

@@ -89,7 +89,8 @@ private slots:
             readBytes(ini).startsWith("[Frame]\r\nFrameName=New\r\nCoverPic=\r\nMoviePath=\r\n"));
         QCOMPARE(launcher.findChild<QLabel*>("FrameName")->text(), QStringLiteral("New"));
         QCOMPARE(entries(folder.path()),
-                 (QStringList{"Launcher.ini", QString::fromLatin1(windowFontSubsetFileName)}));
+                 (QStringList{"Launcher.ini", "Launcher.ini.lock",
+                              QString::fromLatin1(windowFontSubsetFileName)}));
     }
 };
 

@@ -702,7 +702,7 @@ bool TIniFile::ReadBool(TextView section, TextView key, bool defaultValue) const
     return number ? *number != 0 : defaultValue;
 }
 
-void writeIniValues(TextView path, const std::vector<IniWrite>& writes)
+Text writeIniValues(TextView path, const std::vector<IniWrite>& writes)
 {
     // A value no settings file can hold is refused before the file is even read.
     for (const IniWrite& write : writes) {
@@ -710,17 +710,17 @@ void writeIniValues(TextView path, const std::vector<IniWrite>& writes)
         if (!refusal.empty())
             throw LauncherError(writeRefusedMessage(path, refusal));
     }
-    writeIniValues(path, [&](std::string_view) { return writes; });
+    return writeIniValues(path, [&](std::string_view) { return writes; });
 }
 
-void writeIniValues(TextView path, const IniWritesFor& writesFor)
+Text writeIniValues(TextView path, const IniWritesFor& writesFor)
 {
     const auto lock = SaveLock::acquire(path, saveLockTimeoutMs);
     if (!lock)
         throw LauncherError(saveLockMessage(path));
-    // No save of ours is under way while the lock is held: temporary files of one that a crash
-    // cut short are of no use to anyone.
-    removeLeftoverTemporaryFiles(path);
+    // Temporary files of a save that a crash cut short are of no use to anyone; without a lock,
+    // only those far older than any save, as another saver may be writing its own right now.
+    removeLeftoverTemporaryFiles(path, lock->serialises());
     // The file is read through the same open that decides whether it is there: a file being
     // replaced by another program's save is never taken for a missing one.
     FileContent content = readFileGiven(path, TIniFile::maxFileSize);
@@ -737,6 +737,7 @@ void writeIniValues(TextView path, const IniWritesFor& writesFor)
     const WriteFailure failure = replaceFileContent(path, *edited);
     if (failure != WriteFailure::None)
         throw LauncherError(writeFailedMessage(path, failure));
+    return lock->serialises() ? Text() : unserialisedSaveNotice(path, saveLockFilePath(path));
 }
 
 void TIniFile::WriteString(TextView section, TextView key, TextView value)

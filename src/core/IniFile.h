@@ -83,12 +83,17 @@ struct IniWrite
 // Writes several keys in one replacement of the file, with the bytes the same writes made one
 // after the other would leave: a crash leaves the old file or the new one, never a mix. A value
 // that no settings file can hold refuses the whole write before anything changes.
-void writeIniValues(TextView path, const std::vector<IniWrite>& writes);
+//
+// Saves of one file wait for each other (see SaveLock). Where they cannot (the medium offers no
+// lock, the lock file cannot be made), the save is made all the same and returns what to tell the
+// user: that a save made at the same moment by another program may have been lost. Otherwise
+// it returns an empty text.
+Text writeIniValues(TextView path, const std::vector<IniWrite>& writes);
 
 // The same, with the keys chosen from the file's bytes as the save reads them under its lock
 // (where a key goes may depend on what the file holds).
 using IniWritesFor = std::function<std::vector<IniWrite>(std::string_view file)>;
-void writeIniValues(TextView path, const IniWritesFor& writesFor);
+Text writeIniValues(TextView path, const IniWritesFor& writesFor);
 
 // The raw bytes of a settings file, read as TIniFile reads it: empty for a missing file, and a
 // LauncherError naming the file for one that is too large, no regular file, or unreadable.

@@ -196,10 +196,10 @@ Text playerPathSectionFor(const IniContent& ini, TextView key, TextView value,
 
 } // namespace
 
-void writeLauncherSettings(TextView iniPath, const LauncherSettings& settings, System system)
+Text writeLauncherSettings(TextView iniPath, const LauncherSettings& settings, System system)
 {
     const Text programFolder = folderOfPath(iniPath, system) + separatorOf(system);
-    writeIniValues(iniPath, [&](std::string_view file) {
+    return writeIniValues(iniPath, [&](std::string_view file) {
         const IniContent ini(file);
         const auto path = [&](TextView key, const Text& value) {
             return IniWrite{playerPathSectionFor(ini, key, value, programFolder, system), Text(key),

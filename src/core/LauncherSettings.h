@@ -51,8 +51,9 @@ LauncherSettings readLauncherSettings(TextView iniPath, System system);
 // - any other path (every Linux path, a bare name, a relative path) goes to the system's own
 //   section.
 // A value no settings file can hold (a line break) and a failed write raise LauncherError, and the
-// file stays as it was.
-void writeLauncherSettings(TextView iniPath, const LauncherSettings& settings, System system);
+// file stays as it was. Returns what writeIniValues returns: a note for the user where the save
+// could not wait for other saves, else an empty text.
+Text writeLauncherSettings(TextView iniPath, const LauncherSettings& settings, System system);
 
 // Whether a path is absolute on that system ("/..." on Linux; "C:\...", "\\server\..." or
 // "\..." on Windows).

@@ -108,6 +108,16 @@ Text saveLockMessage(TextView path)
                       u"設定檔沒有改變。", u"請等一下再儲存一次。"});
 }
 
+Text unserialisedSaveNotice(TextView path, TextView lockPath)
+{
+    return joinLines(
+        {u"設定已儲存，但儲存時無法鎖定 " + Text(lockPath) +
+             u"（媒體不支援鎖定，或無法建立或寫入這個檔案），所以沒有等候其他程式的儲存。",
+         u"檔案：" + Text(path),
+         u"如果另一個啟動程式或 INI 編輯器剛好也在儲存這個設定檔，其中一方的變更可能"
+         u"遺失：請確認只有一個程式在編輯，再打開「INI 編輯器」檢查設定。"});
+}
+
 Text lineBreakRefusal(TextView key)
 {
     return u"無法儲存設定：" + Text(key) +

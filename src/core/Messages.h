@@ -31,6 +31,10 @@ Text writeRefusedMessage(TextView path, TextView reason);
 // Another process held the settings file's save lock for the whole wait.
 Text saveLockMessage(TextView path);
 
+// A save was made, but without the lock that makes saves of the file wait for each other (the
+// medium offers no locks, or the lock file `lockPath` cannot be made or opened for writing).
+Text unserialisedSaveNotice(TextView path, TextView lockPath);
+
 // Refusals: a value with a line break, and a line of a code page 950 file with bytes that are no
 // text, which turning the file into UTF-16 would lose.
 Text lineBreakRefusal(TextView key);

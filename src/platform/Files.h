@@ -75,23 +75,41 @@ Text saveTarget(TextView path, LinkedFile links);
 WriteFailure replaceFileContent(TextView path, std::string_view bytes,
                                 LinkedFile links = LinkedFile::FollowInsideFolder);
 
-// Serialises saves of one file by the launchers of every process on this computer: held from the
-// read of the file to its replacement. Released when the object goes.
+// The lock of saves of the file at `path`: a file beside it named after it with ".lock" added
+// ("Launcher.ini.lock"), made by the first save and left in place (removing it while another
+// saver waits for it would let two savers in at once). Never part of the medium.
+Text saveLockFilePath(TextView path);
+
+// Serialises saves of one file by every launcher that may write it: both systems' launchers on
+// this computer, every spelling of the file's path, every computer on a share. It is a byte-range
+// lock (fcntl open-file-description locks on Linux, LockFileEx on Windows, which Wine keeps as
+// the same Unix lock) on the lock file, opened for writing: only those who may write the settings
+// may take it, so no one who may only read them can hold saves up. Held from the read of the file
+// to its replacement; released when the object goes.
 class SaveLock
 {
 public:
     virtual ~SaveLock() = default;
 
     // Waits up to `timeoutMs` for the lock of the file at `path`. Returns the held lock, or null
-    // when another process held it for the whole wait. Where the medium offers no lock at all (some
-    // network file systems), the save goes on without one and a lock that locks nothing is given.
+    // when another saver held it for the whole wait. Where no lock can be taken at all (a file
+    // system without locks, a lock file that cannot be made or opened for writing), the save goes
+    // on without one: the lock given then locks nothing, and says so.
     static std::unique_ptr<SaveLock> acquire(TextView path, int timeoutMs);
+
+    // Whether saves of the file wait for each other while this lock is held.
+    virtual bool serialises() const = 0;
 };
 
 // Removes the temporary files of replaceFileContent for the file at `path` that a save cut short
-// (by a crash or a lost power) left in its folder. Call only while holding the file's SaveLock,
-// when no save of ours can be under way.
-void removeLeftoverTemporaryFiles(TextView path);
+// (by a crash or a lost power) left in its folder. Call only while holding the file's SaveLock.
+// When the lock serialises saves, no save can be under way, and every such file goes; when it
+// does not, a file another saver is writing right now must stay, and only files untouched for
+// far longer than any save takes (ten minutes) go. Where the file itself is missing, a temporary
+// file is the newest copy of the settings (a save cut short between moving the old file away
+// and the new one in, as Windows' ReplaceFileW does under Wine): the newest takes its place
+// instead of being removed.
+void removeLeftoverTemporaryFiles(TextView path, bool savesSerialised);
 
 // Whether a regular file (links followed) is at `path`.
 bool isFile(TextView path);

@@ -773,8 +773,10 @@ CORE_CASE(leftoverTemporaryFilesAreRemoved)
     for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
         names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
-    CHECK_EQ(names.size(), std::size_t(3));
+    // The three files that are no leftovers, and the save lock's file.
+    CHECK_EQ(names.size(), std::size_t(4));
     CHECK(std::find(names.begin(), names.end(), ".Launcher.ini.a1B2c3") == names.end());
+    CHECK(std::find(names.begin(), names.end(), "Launcher.ini.lock") != names.end());
 }
 
 // Saves running at once are serialised: none of their keys is lost.

@@ -96,7 +96,7 @@ CORE_CASE(leftoverTemporaryFilesAreOnlyOurs)
     for (const char* name : {".Launcher.ini.ab12C", ".Launcher.ini.ab12CD7", "Launcher.ini.ab12CD",
                              ".Other.ini.ab12CD"})
         writeBytes(folder.file(name), "not ours");
-    removeLeftoverTemporaryFiles(path);
+    removeLeftoverTemporaryFiles(path, true);
     CHECK(!exists(folder.file(".Launcher.ini.ab12CD")));
     CHECK(!exists(folder.file(".Launcher.ini.zzzzzz")));
     for (const char* name : {".Launcher.ini.ab12C", ".Launcher.ini.ab12CD7", "Launcher.ini.ab12CD",
@@ -107,23 +107,53 @@ CORE_CASE(leftoverTemporaryFilesAreOnlyOurs)
     CHECK_EQ(readBytes(path), std::string("kept"));
 }
 
-CORE_CASE(theSaveLockIsHeldUntilReleased)
+// The lock is on the lock file itself, so every spelling of the path sees it: another letter
+// case, and the same folder reached through another drive (here the prefix's C: and its folder
+// on Z:, which a lock keyed by the path's text took for two files).
+CORE_CASE(theSaveLockIsHeldUntilReleasedWhateverThePathsSpelling)
 {
-    TemporaryFolder folder;
-    const Text path = folder.file("Launcher.ini");
-    auto first = SaveLock::acquire(path, 100);
-    CHECK(first != nullptr);
-    // Another holder waits, also under another letter case of the same path, and gets it once
-    // the first lets go.
+    wchar_t windowsFolder[MAX_PATH];
+    CHECK(::GetWindowsDirectoryW(windowsFolder, MAX_PATH) > 0);
+    const std::wstring drive(windowsFolder, 3); // "C:\"
+    const std::wstring folder = drive + L"save-lock-test";
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directory(folder);
+    const Text path = fromWide(folder + L"\\Launcher.ini");
+    writeBytes(path, "[F]\r\n");
     Text otherCase = path;
     for (char16_t& c : otherCase)
         c = c >= u'a' && c <= u'z' ? char16_t(c - 32) : c;
-    bool gotIt = true;
-    std::thread([&] { gotIt = SaveLock::acquire(otherCase, 100) != nullptr; }).join();
-    CHECK(!gotIt);
+    // The same folder through the Unix root, which Wine maps to Z:.
+    wchar_t prefix[MAX_PATH];
+    const DWORD length = ::GetEnvironmentVariableW(L"WINEPREFIX", prefix, MAX_PATH);
+    CHECK(length > 0 && length < MAX_PATH);
+    std::wstring throughZ = L"Z:" + std::wstring(prefix, length) + L"\\drive_c\\save-lock-test";
+    for (wchar_t& c : throughZ)
+        c = c == L'/' ? L'\\' : c;
+    const Text onZ = fromWide(throughZ + L"\\Launcher.ini");
+    CHECK_EQ(readBytes(onZ), std::string("[F]\r\n"));
+    const struct
+    {
+        const char* name;
+        Text path;
+    } spellings[] = {{"another letter case", otherCase}, {"the folder through Z:", onZ}};
+    auto first = SaveLock::acquire(path, 100);
+    CHECK(first != nullptr && first->serialises());
+    for (const auto& spelling : spellings) {
+        ROW(spelling.name);
+        bool gotIt = true;
+        std::thread([&] { gotIt = SaveLock::acquire(spelling.path, 100) != nullptr; }).join();
+        CHECK(!gotIt);
+    }
     first.reset();
-    std::thread([&] { gotIt = SaveLock::acquire(otherCase, 100) != nullptr; }).join();
-    CHECK(gotIt);
+    for (const auto& spelling : spellings) {
+        ROW(spelling.name);
+        bool gotIt = false;
+        std::thread([&] { gotIt = SaveLock::acquire(spelling.path, 100) != nullptr; }).join();
+        CHECK(gotIt);
+    }
+    CHECK_EQ(saveLockFilePath(path), path + u".lock");
+    std::filesystem::remove_all(folder);
 }
 
 CORE_CASE(shellResultCodes)

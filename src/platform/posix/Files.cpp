@@ -5,12 +5,13 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <thread>
+#include <vector>
 #include <unistd.h>
 
 namespace {
@@ -155,19 +156,21 @@ std::string nameOf(const std::string& path)
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// The lock of a save: the settings file's folder, locked with flock. The folder, unlike the file,
-// is never replaced by a save, and locking it leaves nothing behind on the medium.
-class FolderLock : public SaveLock
+// The lock of a save: a write lock on the first byte of the lock file, taken through an open
+// file description (not the process), so that two savers in one process wait for each other as
+// two processes do, and a close of another descriptor of the file elsewhere in the process does
+// not drop it. Wine keeps a Windows program's LockFileEx as a lock on the same byte of the same
+// Unix file, so the Windows launcher's saves wait for these and these for them.
+class FileLock : public SaveLock
 {
 public:
-    explicit FolderLock(int fd) : fd(fd) {}
-    ~FolderLock() override
+    explicit FileLock(int fd) : fd(fd) {}
+    ~FileLock() override
     {
-        if (fd >= 0) {
-            ::flock(fd, LOCK_UN);
-            ::close(fd);
-        }
+        if (fd >= 0)
+            ::close(fd); // the lock goes with the last descriptor of its open file description
     }
+    bool serialises() const override { return fd >= 0; }
 
 private:
     int fd;
@@ -213,6 +216,87 @@ ReadOutcome readWhole(int fd, std::uint64_t limit, std::string& bytes)
     }
     std::string().swap(bytes);
     return ReadOutcome::Unreadable;
+}
+
+// The lock file's mode: read and write for those who may write the settings file, nothing for
+// the others. A reader's read lock would stop every writer's write lock, so those who may only
+// read the settings may not even open the lock file.
+mode_t lockFileMode(mode_t settingsMode)
+{
+    const mode_t writers = settingsMode & 0222;
+    return writers | (writers << 1);
+}
+
+// Opens (making it when missing) the lock file for writing; -1 when that cannot be done.
+int openLockFile(const std::string& target)
+{
+    struct stat settings;
+    const bool settingsExist = ::stat(target.c_str(), &settings) == 0;
+    const mode_t mode = lockFileMode(settingsExist ? settings.st_mode : modeForNewFile());
+    const std::string lockPath = target + ".lock";
+    // Never through a link, never a FIFO or a device another user put in its place.
+    constexpr int flags = O_WRONLY | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK;
+    int fd = ::open(lockPath.c_str(), flags | O_CREAT | O_EXCL, mode);
+    const bool made = fd >= 0;
+    if (!made && errno == EEXIST)
+        fd = ::open(lockPath.c_str(), flags);
+    if (fd < 0)
+        return -1;
+    struct stat info;
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return -1;
+    }
+    // A lock file this user owns follows the settings file's mode, also when that changed since
+    // it was made (the umask may have taken bits off at its making), and belongs to the settings
+    // file's owner, as the replaced file does. Refusals change nothing (file systems without Unix
+    // permissions decide both themselves).
+    if (info.st_uid == ::geteuid() && (info.st_mode & 07777) != mode)
+        (void)!::fchmod(fd, mode);
+    if (made && settingsExist && (settings.st_uid != info.st_uid || settings.st_gid != info.st_gid))
+        (void)!::fchown(fd, settings.st_uid, settings.st_gid);
+    return fd;
+}
+
+// Tries the lock once: 1 taken, 0 held by another saver, -1 locks do not work here.
+int tryLock(int fd)
+{
+    struct flock range
+    {
+    };
+    range.l_type = F_WRLCK;
+    range.l_whence = SEEK_SET;
+    range.l_start = 0;
+    range.l_len = 1;
+    for (;;) {
+        if (::fcntl(fd, F_OFD_SETLK, &range) == 0)
+            return 1;
+        if (errno == EINTR)
+            continue;
+        if (errno == EAGAIN || errno == EACCES)
+            return 0;
+        // A kernel older than 3.15 knows no open-file-description locks: the process's own lock
+        // still serialises saves of different processes.
+        if (errno == EINVAL && ::fcntl(fd, F_SETLK, &range) == 0)
+            return 1;
+        return errno == EAGAIN || errno == EACCES ? 0 : -1;
+    }
+}
+
+// How old a temporary file of a save must be before a save that could not lock removes it:
+// far beyond the longest save (a few hundred bytes written and synced), so that it is never
+// the live file of another saver.
+constexpr std::time_t abandonedAfterSeconds = 10 * 60;
+
+bool isOurTemporaryName(std::string_view name, const std::string& prefix)
+{
+    // Exactly the names mkostemp gives: the prefix and six letters or digits.
+    if (name.size() != prefix.size() + 6 || name.substr(0, prefix.size()) != prefix)
+        return false;
+    for (char c : name.substr(prefix.size()))
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')))
+            return false;
+    return true;
 }
 
 } // namespace
@@ -311,21 +395,29 @@ WriteFailure replaceFileContent(TextView path, std::string_view bytes, LinkedFil
     return WriteFailure::None;
 }
 
+Text saveLockFilePath(TextView path)
+{
+    return textFromUtf8(savedFileOrPath(nativePath(path)) + ".lock");
+}
+
 std::unique_ptr<SaveLock> SaveLock::acquire(TextView path, int timeoutMs)
 {
-    const std::string folder = folderOf(savedFileOrPath(nativePath(path)));
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    // A folder that cannot be opened or locked (some network file systems) cannot serialise
-    // saves; they go on as they would without the lock.
+    const int fd = openLockFile(savedFileOrPath(nativePath(path)));
+    // A lock file that cannot be made or opened for writing (a folder that forbids new files, a
+    // lock file another user made, a file system without locks) cannot serialise saves; they go
+    // on as they would without the lock, and the caller says so.
     if (fd < 0)
-        return std::make_unique<FolderLock>(-1);
+        return std::make_unique<FileLock>(-1);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     for (;;) {
-        if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
-            return std::make_unique<FolderLock>(fd);
-        if (errno != EWOULDBLOCK && errno != EINTR) {
+        switch (tryLock(fd)) {
+        case 1:
+            return std::make_unique<FileLock>(fd);
+        case -1:
             ::close(fd);
-            return std::make_unique<FolderLock>(-1);
+            return std::make_unique<FileLock>(-1);
+        default:
+            break;
         }
         if (std::chrono::steady_clock::now() >= deadline) {
             ::close(fd);
@@ -335,7 +427,7 @@ std::unique_ptr<SaveLock> SaveLock::acquire(TextView path, int timeoutMs)
     }
 }
 
-void removeLeftoverTemporaryFiles(TextView path)
+void removeLeftoverTemporaryFiles(TextView path, bool savesSerialised)
 {
     const std::string target = savedFileOrPath(nativePath(path));
     const std::string folder = folderOf(target);
@@ -343,21 +435,46 @@ void removeLeftoverTemporaryFiles(TextView path)
     DIR* listing = ::opendir(folder.c_str());
     if (!listing)
         return;
+    struct Leftover
+    {
+        std::string file;
+        struct timespec written;
+        off_t size;
+    };
+    std::vector<Leftover> leftovers;
+    const std::time_t now = std::time(nullptr);
     while (const dirent* entry = ::readdir(listing)) {
         const std::string_view name(entry->d_name);
-        // Exactly the names mkostemp gives: the prefix and six letters or digits.
-        if (name.size() != prefix.size() + 6 || name.substr(0, prefix.size()) != prefix)
+        if (!isOurTemporaryName(name, prefix))
             continue;
-        bool ours = true;
-        for (char c : name.substr(prefix.size()))
-            ours = ours &&
-                   ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'));
         struct stat info;
         const std::string file = folder + "/" + std::string(name);
-        if (ours && ::lstat(file.c_str(), &info) == 0 && S_ISREG(info.st_mode))
-            ::unlink(file.c_str());
+        if (::lstat(file.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+            continue;
+        if (!savesSerialised && now - info.st_mtim.tv_sec < abandonedAfterSeconds)
+            continue;
+        leftovers.push_back({file, info.st_mtim, info.st_size});
     }
     ::closedir(listing);
+
+    struct stat existing;
+    if (::lstat(target.c_str(), &existing) != 0 && errno == ENOENT) {
+        // The settings file is missing: the newest complete copy takes its place. A copy cut
+        // short while it was written is empty (its few hundred bytes go in one write).
+        const Leftover* newest = nullptr;
+        for (const Leftover& each : leftovers)
+            if (each.size > 0 && (!newest || each.written.tv_sec > newest->written.tv_sec ||
+                                  (each.written.tv_sec == newest->written.tv_sec &&
+                                   each.written.tv_nsec > newest->written.tv_nsec)))
+                newest = &each;
+        // Linked in rather than renamed, so that a settings file another program made meanwhile
+        // is never replaced; a file system without hard links renames it.
+        if (!newest || (::link(newest->file.c_str(), target.c_str()) != 0 &&
+                        (errno == EEXIST || ::rename(newest->file.c_str(), target.c_str()) != 0)))
+            return; // nothing is removed while the settings file is missing
+    }
+    for (const Leftover& each : leftovers)
+        ::unlink(each.file.c_str());
 }
 
 bool isFile(TextView path)

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <random>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -201,43 +202,35 @@ bool isOurTemporaryName(const std::wstring& name, const std::wstring& prefix)
     return true;
 }
 
-// The lock of a save: a named mutex of this computer, named after the settings file's full path
-// in one letter case (Windows names files without regard to case). A mutex, unlike a lock file,
-// leaves nothing behind on the medium and goes with a process that ends.
-class MutexLock : public SaveLock
+// The lock of a save: an exclusive lock on the first byte of the lock file, through a handle open
+// for writing. Windows keeps it with the file itself, so every spelling of the path (a mapped
+// drive and its UNC path, SUBST, 8.3 names) and every computer on a share sees it; Wine keeps it
+// as a Unix lock on the same byte, which the Linux launcher's saves see too.
+class FileLock : public SaveLock
 {
 public:
-    explicit MutexLock(ObjectHandle mutex) : mutex(std::move(mutex)) {}
-    ~MutexLock() override
+    explicit FileLock(FileHandle file) : file(std::move(file)) {}
+    ~FileLock() override
     {
-        if (mutex)
-            ::ReleaseMutex(mutex.get());
+        if (file) {
+            OVERLAPPED start{};
+            ::UnlockFileEx(file.get(), 0, 1, 0, &start);
+        }
     }
+    bool serialises() const override { return bool(file); }
 
 private:
-    ObjectHandle mutex;
+    FileHandle file;
 };
 
-std::wstring lockNameFor(const std::wstring& path)
+// How old a temporary file of a save must be before a save that could not lock removes it:
+// far beyond the longest save (a few hundred bytes written and flushed), so that it is never the
+// live file of another saver.
+constexpr std::uint64_t abandonedAfter100ns = 10ull * 60 * 10'000'000;
+
+std::uint64_t ticksOf(const FILETIME& time)
 {
-    std::wstring full(MAX_PATH, L'\0');
-    const DWORD length = ::GetFullPathNameW(path.c_str(), DWORD(full.size()), full.data(), nullptr);
-    if (length > 0 && length < full.size())
-        full.resize(length);
-    else
-        full = path;
-    ::CharUpperBuffW(full.data(), DWORD(full.size()));
-    // FNV-1a: a mutex name may not hold "\", and may be shorter than a path.
-    std::uint64_t hash = 14695981039346656037ull;
-    for (const wchar_t c : full) {
-        hash ^= std::uint64_t(c);
-        hash *= 1099511628211ull;
-    }
-    wchar_t digits[17];
-    for (int i = 15; i >= 0; --i, hash >>= 4)
-        digits[i] = L"0123456789abcdef"[hash & 15];
-    digits[16] = L'\0';
-    return std::wstring(L"MovieLauncher.Save.") + digits;
+    return (std::uint64_t(time.dwHighDateTime) << 32) | time.dwLowDateTime;
 }
 
 } // namespace
@@ -344,7 +337,7 @@ WriteFailure replaceFileContent(TextView path, std::string_view bytes, LinkedFil
         return WriteFailure::ReadOnly;
 
     // A file another program holds open without sharing it cannot be replaced; asked first, so
-    // that no replacement is tried (Wine's ReplaceFileW leaves a file of its own behind then).
+    // that no temporary file is written for a rename that would be refused.
     if (exists) {
         const FileHandle probe(::CreateFileW(target.c_str(), DELETE,
                                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
@@ -354,13 +347,23 @@ WriteFailure replaceFileContent(TextView path, std::string_view bytes, LinkedFil
             return WriteFailure::InUse;
     }
 
+    // The new file takes over what Windows shows of the old one: hidden, system, archive flags
+    // and its creation time.
+    WIN32_FILE_ATTRIBUTE_DATA old{};
+    if (exists)
+        ::GetFileAttributesExW(target.c_str(), GetFileExInfoStandard, &old);
+    const DWORD keptAttributes =
+        old.dwFileAttributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
+                                FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED);
+
     const std::wstring folder = folderOf(target);
     std::wstring temporary;
     FileHandle file;
     for (int attempt = 0; attempt < 100 && !file; ++attempt) {
         temporary = joined(folder, L"." + nameOf(target) + L"." + randomSuffix());
         file = FileHandle(::CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                        FILE_ATTRIBUTE_NORMAL, nullptr));
+                                        keptAttributes ? keptAttributes : FILE_ATTRIBUTE_NORMAL,
+                                        nullptr));
         if (!file && ::GetLastError() != ERROR_FILE_EXISTS &&
             ::GetLastError() != ERROR_ALREADY_EXISTS)
             break;
@@ -372,6 +375,8 @@ WriteFailure replaceFileContent(TextView path, std::string_view bytes, LinkedFil
             return writeInPlace(target, bytes);
         return failureFor(error);
     }
+    if (exists)
+        ::SetFileTime(file.get(), &old.ftCreationTime, nullptr, nullptr);
     if (!writeAll(file.get(), bytes) || !::FlushFileBuffers(file.get())) {
         const DWORD error = ::GetLastError();
         file.reset();
@@ -384,75 +389,108 @@ WriteFailure replaceFileContent(TextView path, std::string_view bytes, LinkedFil
         return failureFor(error);
     }
 
-    if (!exists) {
-        if (::MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH))
-            return WriteFailure::None;
-        const DWORD error = ::GetLastError();
-        ::DeleteFileW(temporary.c_str());
-        return failureFor(error);
-    }
-    // ReplaceFileW keeps the replaced file's attributes, security and creation time; where the
-    // file system cannot do that (FAT), the plain rename over the file serves.
-    if (::ReplaceFileW(target.c_str(), temporary.c_str(), nullptr,
-                       REPLACEFILE_IGNORE_MERGE_ERRORS | REPLACEFILE_IGNORE_ACL_ERRORS, nullptr,
-                       nullptr))
+    // One rename over the old file: there is never a moment without the settings file, which a
+    // crash could make lasting (ReplaceFileW moves the old file aside first under Wine, and a
+    // launcher started meanwhile would find no settings at all).
+    if (::MoveFileExW(temporary.c_str(), target.c_str(),
+                      (exists ? MOVEFILE_REPLACE_EXISTING : 0) | MOVEFILE_WRITE_THROUGH))
         return WriteFailure::None;
-    DWORD error = ::GetLastError();
-    if (error != ERROR_SHARING_VIOLATION && error != ERROR_LOCK_VIOLATION &&
-        ::MoveFileExW(temporary.c_str(), target.c_str(),
-                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-        return WriteFailure::None;
-    if (error != ERROR_SHARING_VIOLATION && error != ERROR_LOCK_VIOLATION)
-        error = ::GetLastError();
+    const DWORD error = ::GetLastError();
     ::DeleteFileW(temporary.c_str());
     // Another program holds the file open: writing in place would break its view of the file.
     if (error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION)
         return WriteFailure::InUse;
     // Some network shares refuse to replace a file by renaming over it; the file is then written
     // in place, the way a folder that forbids new files is served.
-    if (error == ERROR_ACCESS_DENIED || error == ERROR_NOT_SUPPORTED ||
-        error == ERROR_INVALID_FUNCTION || error == ERROR_UNABLE_TO_REMOVE_REPLACED ||
-        error == ERROR_UNABLE_TO_MOVE_REPLACEMENT)
+    if (exists && (error == ERROR_ACCESS_DENIED || error == ERROR_NOT_SUPPORTED ||
+                   error == ERROR_INVALID_FUNCTION))
         return writeInPlace(target, bytes);
     return failureFor(error);
 }
 
+Text saveLockFilePath(TextView path)
+{
+    return fromWide(savedFileOrPath(nativePath(path)) + L".lock");
+}
+
 std::unique_ptr<SaveLock> SaveLock::acquire(TextView path, int timeoutMs)
 {
-    const std::wstring name = lockNameFor(savedFileOrPath(nativePath(path)));
-    // One name for every session of the computer; where the global namespace is refused, the
-    // session's own.
-    ObjectHandle mutex(::CreateMutexW(nullptr, FALSE, (L"Global\\" + name).c_str()));
-    if (!mutex)
-        mutex = ObjectHandle(::CreateMutexW(nullptr, FALSE, (L"Local\\" + name).c_str()));
-    if (!mutex)
-        return std::make_unique<MutexLock>(ObjectHandle());
-    switch (::WaitForSingleObject(mutex.get(), DWORD(timeoutMs < 0 ? 0 : timeoutMs))) {
-    case WAIT_OBJECT_0:
-    case WAIT_ABANDONED: // its holder ended without releasing it: the lock is ours now
-        return std::make_unique<MutexLock>(std::move(mutex));
-    case WAIT_TIMEOUT:
-        return nullptr;
-    default:
-        return std::make_unique<MutexLock>(ObjectHandle());
+    const std::wstring lockPath = savedFileOrPath(nativePath(path)) + L".lock";
+    // Opened for writing: only those who may write in the folder may take the lock. Never a
+    // device or a pipe given that name.
+    FileHandle file(::CreateFileW(lockPath.c_str(), GENERIC_WRITE,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                  OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    // A lock file that cannot be made or opened (a folder that forbids new files, a file system
+    // without locks) cannot serialise saves; they go on as they would without the lock, and the
+    // caller says so.
+    if (!file || ::GetFileType(file.get()) != FILE_TYPE_DISK)
+        return std::make_unique<FileLock>(FileHandle());
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        // Never a waiting lock: a lock that Wine finds held by a Linux process is refused at once
+        // rather than waited for, so both kinds of holder are waited for alike, here.
+        OVERLAPPED start{};
+        if (::LockFileEx(file.get(), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0,
+                         &start))
+            return std::make_unique<FileLock>(std::move(file));
+        const DWORD error = ::GetLastError();
+        if (error != ERROR_LOCK_VIOLATION && error != ERROR_SHARING_VIOLATION &&
+            error != ERROR_IO_PENDING)
+            return std::make_unique<FileLock>(FileHandle());
+        if (std::chrono::steady_clock::now() >= deadline)
+            return nullptr;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
 }
 
-void removeLeftoverTemporaryFiles(TextView path)
+void removeLeftoverTemporaryFiles(TextView path, bool savesSerialised)
 {
     const std::wstring target = savedFileOrPath(nativePath(path));
     const std::wstring folder = folderOf(target);
     const std::wstring prefix = L"." + nameOf(target) + L".";
-    WIN32_FIND_DATAW found;
-    const FindHandle search(::FindFirstFileW(joined(folder, prefix + L"*").c_str(), &found));
-    if (!search)
-        return;
-    do {
-        const std::wstring name = found.cFileName;
-        if (!(found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) &&
-            isOurTemporaryName(name, prefix))
-            ::DeleteFileW(joined(folder, name).c_str());
-    } while (::FindNextFileW(search.get(), &found));
+    struct Leftover
+    {
+        std::wstring file;
+        std::uint64_t written;
+        std::uint64_t size;
+    };
+    std::vector<Leftover> leftovers;
+    FILETIME now;
+    ::GetSystemTimeAsFileTime(&now);
+    {
+        WIN32_FIND_DATAW found;
+        const FindHandle search(::FindFirstFileW(joined(folder, prefix + L"*").c_str(), &found));
+        if (!search)
+            return;
+        do {
+            const std::wstring name = found.cFileName;
+            if ((found.dwFileAttributes &
+                 (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) ||
+                !isOurTemporaryName(name, prefix))
+                continue;
+            const std::uint64_t written = ticksOf(found.ftLastWriteTime);
+            if (!savesSerialised && ticksOf(now) < written + abandonedAfter100ns)
+                continue;
+            leftovers.push_back({joined(folder, name), written,
+                                 (std::uint64_t(found.nFileSizeHigh) << 32) | found.nFileSizeLow});
+        } while (::FindNextFileW(search.get(), &found));
+    }
+
+    if (::GetFileAttributesW(target.c_str()) == INVALID_FILE_ATTRIBUTES &&
+        ::GetLastError() == ERROR_FILE_NOT_FOUND) {
+        // The settings file is missing: the newest complete copy takes its place. A copy cut short
+        // while it was written is empty (its few hundred bytes go in one write). Moved without
+        // replacing, so that a settings file another program made meanwhile is kept.
+        const Leftover* newest = nullptr;
+        for (const Leftover& each : leftovers)
+            if (each.size > 0 && (!newest || each.written > newest->written))
+                newest = &each;
+        if (!newest || !::MoveFileExW(newest->file.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH))
+            return; // nothing is removed while the settings file is missing
+    }
+    for (const Leftover& each : leftovers)
+        ::DeleteFileW(each.file.c_str());
 }
 
 bool isFile(TextView path)

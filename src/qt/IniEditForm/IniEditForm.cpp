@@ -155,12 +155,15 @@ void TForm2::SaveBtnClick()
     stored.gDivXPath = portableSettingsPath(folder, edited.gDivXPath, true, System::Linux);
     stored.wmpPath = portableSettingsPath(folder, edited.wmpPath, true, System::Linux);
     // A failed write raises here: the launcher is not updated and the dialog stays open.
-    writeLauncherSettings(settingsFilePath(), stored, System::Linux);
+    const Text notice = writeLauncherSettings(settingsFilePath(), stored, System::Linux);
     writeWindowFontSubsetFor(toQString(edited.frameName));
     FLauncher->applySettings(edited);
     // The cover is found as the next start will find it, so a relative path typed here shows
     // the same picture now as after a restart.
     FLauncher->LoadCover(toQString(coverPathFor(folder, edited.coverPic, System::Linux)));
+    // Saved, but without waiting for other saves of the file: the publisher is told.
+    if (!notice.empty())
+        showPlainMessage(toQString(notice));
     close();
 }
 

@@ -373,11 +373,14 @@ void TForm2::SaveBtnClick()
     stored.gDivXPath = portableSettingsPath(folder, edited.gDivXPath, true, System::Windows);
     stored.wmpPath = portableSettingsPath(folder, edited.wmpPath, true, System::Windows);
     // A failed write raises here: the launcher is not updated and the dialog stays open.
-    writeLauncherSettings(settingsFilePath(), stored, System::Windows);
+    const Text notice = writeLauncherSettings(settingsFilePath(), stored, System::Windows);
     writeWindowFontSubsetFor(edited.frameName);
     FLauncher.applySettings(edited);
     // The cover is found as the next start will find it.
     FLauncher.LoadCover(coverPathFor(folder, edited.coverPic, System::Windows));
+    // Saved, but without waiting for other saves of the file: the publisher is told.
+    if (!notice.empty())
+        showPlainMessage(notice, window.get());
     close();
 }
 
