@@ -34,7 +34,8 @@ add_library(launcher_platform STATIC ${LAUNCHER_PORTABLE_PLATFORM_SOURCES}
   src/platform/win32/Files.cpp
   src/platform/win32/ProgramFolder.cpp
   src/platform/win32/ShellOpen.cpp)
-target_include_directories(launcher_platform PUBLIC src/platform src/platform/win32)
+# The headers of src/platform/win32 are the platform layer's own: nothing above it sees them.
+target_include_directories(launcher_platform PUBLIC src/platform PRIVATE src/platform/win32)
 target_link_libraries(launcher_platform PUBLIC JPEG::JPEG advapi32)
 
 add_library(launcher_core STATIC ${LAUNCHER_CORE_SOURCES})
@@ -111,6 +112,8 @@ if(LAUNCHER_TESTS)
     # What Windows itself decides for the platform layer: attributes, sharing, devices, the shell.
     add_executable(tst_win32_platform tests/win32/tst_win32_platform.cpp)
     target_link_libraries(tst_win32_platform PRIVATE launcher_coretest)
+    # It checks the platform layer's own handles too.
+    target_include_directories(tst_win32_platform PRIVATE "${PROJECT_SOURCE_DIR}/src/platform/win32")
     add_test(NAME tst_win32_platform COMMAND tst_win32_platform)
     set_tests_properties(tst_win32_platform PROPERTIES TIMEOUT 300 ${LAUNCHER_CORE_TEST_PROPERTIES})
   endif()

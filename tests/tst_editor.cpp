@@ -83,7 +83,8 @@ private slots:
                           "[Player]\nPowerDVD=0\nPowerDVD_Path=/p\nGDivX_Path=/g\nWMP_Path=/w\n");
         TForm1 launcher;
         writeBytes(ini(), "[Frame]\nFrameName=Changed on disk\n");
-        TForm2 editor(&launcher);
+        const auto editorOwned = launcher.makeEditor();
+        TForm2& editor = *editorOwned;
         QCOMPARE(text(&editor, "CoverPic"), QStringLiteral("c.jpg"));
         QCOMPARE(text(&editor, "FrameName"), QStringLiteral("Title"));
         QCOMPARE(text(&editor, "MoviePath"), QStringLiteral("m.avi"));
@@ -103,7 +104,8 @@ private slots:
     void tabOrder()
     {
         TForm1 launcher;
-        TForm2 editor(&launcher);
+        const auto editorOwned = launcher.makeEditor();
+        TForm2& editor = *editorOwned;
         const char* order[] = {
             "CoverPic", "CoverBrowseBtn", "FrameName",   "PowerDVD",      "GDivX",    "WMP",
             "SaveBtn",  "Button3",        "PowerDVD_FP", "PowerDVD_Btn",  "GDivX_FP", "GDivX_Btn",
@@ -123,7 +125,8 @@ private slots:
     {
         writeBytes(ini(), fixture("windows-edited.ini"));
         TForm1 launcher;
-        TForm2 editor(&launcher);
+        const auto editorOwned = launcher.makeEditor();
+        TForm2& editor = *editorOwned;
         editor.SaveBtnClick();
         QCOMPARE(readBytes(ini()), fixture("windows-edited.saved.ini"));
     }
@@ -131,7 +134,8 @@ private slots:
     void uncheckingWmpDisablesItsButtonAndWrites0()
     {
         TForm1 launcher;
-        TForm2 editor(&launcher);
+        const auto editorOwned = launcher.makeEditor();
+        TForm2& editor = *editorOwned;
         control<QCheckBox>(&editor, "WMP")->setChecked(false);
         editor.SaveBtnClick();
         QVERIFY(!control<PictureButton>(&launcher, "WMP")->isEnabled());
@@ -170,7 +174,8 @@ private slots:
         QFETCH(QString, shown);
         writeBytes(path("chosen.file"), "x");
         TForm1 launcher;
-        TForm2 editor(&launcher);
+        const auto editorOwned = launcher.makeEditor();
+        TForm2& editor = *editorOwned;
         QLineEdit* edit = control<QLineEdit>(&editor, target.constData());
         edit->setText("before");
 
@@ -248,7 +253,8 @@ private slots:
         }
         answer.replace(u'@', folder->path());
         TForm1 launcher;
-        TForm2 editor(&launcher);
+        const auto editorOwned = launcher.makeEditor();
+        TForm2& editor = *editorOwned;
         MessageRecorder messages;
         OpenDialog::setNextAnswer(answer);
         control<QPushButton>(&editor, button.constData())->click();
@@ -316,7 +322,8 @@ private slots:
         writeBytes(ini(), "[Frame]\nFrameName=Keep\n");
         TForm1 launcher;
         const LauncherSettings before = launcher.currentSettings();
-        TForm2 editor(&launcher);
+        const auto editorOwned = launcher.makeEditor();
+        TForm2& editor = *editorOwned;
         editor.show();
         OpenDialog::setNextAnswer(path("other.avi"));
         QTest::mouseClick(control<QPushButton>(&editor, "MovieBrowseBtn"), Qt::LeftButton);
@@ -335,7 +342,8 @@ private slots:
         const QByteArray original = "[Frame]\r\nFrameName=Old\r\n";
         writeBytes(ini(), original);
         TForm1 launcher;
-        TForm2 editor(&launcher);
+        const auto editorOwned = launcher.makeEditor();
+        TForm2& editor = *editorOwned;
         editor.show();
         control<QLineEdit>(&editor, "FrameName")->setText("New");
         setReadOnly(true);
@@ -356,7 +364,8 @@ private slots:
     {
         writeBytes(path("bad.jpg"), "not a picture");
         TForm1 launcher;
-        TForm2 editor(&launcher);
+        const auto editorOwned = launcher.makeEditor();
+        TForm2& editor = *editorOwned;
         editor.show();
         control<QLineEdit>(&editor, "CoverPic")->setText(path("bad.jpg"));
         control<QLineEdit>(&editor, "FrameName")->setText("New");
@@ -375,7 +384,8 @@ private slots:
     {
         writeBytes(ini(), "[Frame]\nFrameName=Old\n");
         TForm1 launcher;
-        TForm2 editor(&launcher);
+        const auto editorOwned = launcher.makeEditor();
+        TForm2& editor = *editorOwned;
         QFile::remove(ini());
         writeBytes(ini(), "; replaced\n[Player]\nNote=from the other program\n");
         editor.SaveBtnClick();
@@ -416,7 +426,8 @@ private slots:
             QVERIFY(QFile::link(target, ini()));
         }
         TForm1 launcher;
-        TForm2 editor(&launcher);
+        const auto editorOwned = launcher.makeEditor();
+        TForm2& editor = *editorOwned;
         control<QLineEdit>(&editor, "FrameName")->setText("Changed");
         editor.show();
         MessageRecorder messages;
@@ -498,12 +509,14 @@ private slots:
         typed.replace(u'@', folder->path());
         stored.replace('@', folderBytes);
         TForm1 launcher;
-        TForm2 editor(&launcher);
+        const auto editorOwned = launcher.makeEditor();
+        TForm2& editor = *editorOwned;
         control<QLineEdit>(&editor, edit.constData())->setText(typed);
         editor.SaveBtnClick();
         QVERIFY2(readBytes(ini()).contains("\n" + stored + "\n"), readBytes(ini()).constData());
         // Opened again, the editor shows the path as it was stored.
-        TForm2 reopened(&launcher);
+        const auto reopenedOwned = launcher.makeEditor();
+        TForm2& reopened = *reopenedOwned;
         QCOMPARE(control<QLineEdit>(&reopened, edit.constData())->text(),
                  QString::fromUtf8(stored.mid(stored.indexOf('=') + 1)));
     }
@@ -514,7 +527,8 @@ private slots:
     {
         writeBytes(ini(), "[Frame]\r\nFrameName=No cover\r\nCoverPic=\r\n");
         TForm1 launcher;
-        TForm2 editor(&launcher);
+        const auto editorOwned = launcher.makeEditor();
+        TForm2& editor = *editorOwned;
         QCOMPARE(text(&editor, "CoverPic"), QString());
         editor.SaveBtnClick();
         QVERIFY2(readBytes(ini()).contains("\r\nCoverPic=\r\n"), readBytes(ini()).constData());
@@ -543,7 +557,8 @@ private slots:
         QCOMPARE(toQString(programFolder()), medium + "/");
 
         TForm1 launcher;
-        TForm2 editor(&launcher);
+        const auto editorOwned = launcher.makeEditor();
+        TForm2& editor = *editorOwned;
         QCOMPARE(text(&editor, "CoverPic"), QStringLiteral("cover.jpg"));
         OpenDialog::setNextAnswer(std::nullopt);
         control<QPushButton>(&editor, "MovieBrowseBtn")->click();
@@ -557,7 +572,8 @@ private slots:
         QVERIFY2(saved.contains("\r\nMoviePath=cover.jpg\r\n"), saved.constData());
         QVERIFY(QFileInfo(copy.filePath("Launcher.ini")).isSymLink());
 
-        TForm2 again(&launcher);
+        const auto againOwned = launcher.makeEditor();
+        TForm2& again = *againOwned;
         again.show();
         setReadOnly(true);
         MessageRecorder messages;
@@ -601,7 +617,8 @@ private slots:
     void coverNamingNoFileIsAccepted()
     {
         TForm1 launcher;
-        TForm2 editor(&launcher);
+        const auto editorOwned = launcher.makeEditor();
+        TForm2& editor = *editorOwned;
         control<QLineEdit>(&editor, "CoverPic")->setText(path("none.jpg"));
         MessageRecorder messages;
         editor.SaveBtnClick();
@@ -647,7 +664,8 @@ private slots:
         if (before == "unwritable")
             QVERIFY(QDir().mkdir(subset));
         TForm1 launcher;
-        TForm2 editor(&launcher);
+        const auto editorOwned = launcher.makeEditor();
+        TForm2& editor = *editorOwned;
         control<QLineEdit>(&editor, "FrameName")->setText(title);
         MessageRecorder messages;
         editor.SaveBtnClick();
@@ -676,7 +694,8 @@ private slots:
         launcher.Timer1Timer();
         QLabel* title = control<QLabel>(&launcher, "FrameName");
         const int left = title->x();
-        TForm2 editor(&launcher);
+        const auto editorOwned = launcher.makeEditor();
+        TForm2& editor = *editorOwned;
         control<QLineEdit>(&editor, "FrameName")->setText(QString::fromUtf8("新片名"));
         editor.SaveBtnClick();
         QCOMPARE(title->text(), QString::fromUtf8("新片名"));
@@ -689,7 +708,8 @@ private slots:
     {
         writeBytes(ini(), "[Frame]\nFrameName=Keep\n");
         TForm1 launcher;
-        TForm2 editor(&launcher);
+        const auto editorOwned = launcher.makeEditor();
+        TForm2& editor = *editorOwned;
         editor.show();
         QVERIFY(QTest::qWaitForWindowExposed(&editor));
         QTest::keyClick(&editor, Qt::Key_Escape);
@@ -713,7 +733,8 @@ private slots:
         LauncherSettings saved;
         {
             TForm1 launcher;
-            TForm2 editor(&launcher);
+            const auto editorOwned = launcher.makeEditor();
+            TForm2& editor = *editorOwned;
             control<QLineEdit>(&editor, "CoverPic")->setText(cover);
             control<QLineEdit>(&editor, "FrameName")->setText(QString::fromUtf8("歸途"));
             control<QLineEdit>(&editor, "MoviePath")->setText("movie with blank.avi");
@@ -793,7 +814,8 @@ private slots:
         warning.replace(u'@', folder->path()).replace(u'~', elsewhere.path());
 
         TForm1 launcher;
-        TForm2 editor(&launcher);
+        const auto editorOwned = launcher.makeEditor();
+        TForm2& editor = *editorOwned;
         editor.show();
         control<QLineEdit>(&editor, edit.constData())->setText(typed);
         QuestionRecorder questions;
@@ -886,7 +908,8 @@ private slots:
             QVERIFY(movie.setFileTime(modified, QFileDevice::FileModificationTime));
         }
         TForm1 launcher;
-        TForm2 editor(&launcher);
+        const auto editorOwned = launcher.makeEditor();
+        TForm2& editor = *editorOwned;
         editor.show();
         QStringList texts;
         QStringList headings;
@@ -924,18 +947,26 @@ private slots:
                 return dialog->reject();
             for (int column = 0; column < model->columnCount(); ++column)
                 cells.append(model->index(movie.row(), column, movie.parent()).data().toString());
-            QTest::qWait(100); // the columns laid out for what is listed
-            QStyleOptionViewItem option;
-            option.initFrom(list);
-            option.features |= QStyleOptionViewItem::HasDisplay;
-            for (int column = 1; movie.isValid() && column < model->columnCount(); ++column) {
-                const int needed =
-                    list->itemDelegate()
-                        ->sizeHint(option, model->index(movie.row(), column, movie.parent()))
-                        .width();
-                if (list->header()->sectionSize(column) < needed)
-                    cutColumns.append(column);
-            }
+            // The columns that cut their text short.
+            const auto cut = [&] {
+                QList<int> columns;
+                QStyleOptionViewItem option;
+                option.initFrom(list);
+                option.features |= QStyleOptionViewItem::HasDisplay;
+                for (int column = 1; movie.isValid() && column < model->columnCount(); ++column) {
+                    const int needed =
+                        list->itemDelegate()
+                            ->sizeHint(option, model->index(movie.row(), column, movie.parent()))
+                            .width();
+                    if (list->header()->sectionSize(column) < needed)
+                        columns.append(column);
+                }
+                return columns;
+            };
+            // The columns are laid out for what is listed some moment after it is listed: as
+            // soon as none is cut, or after a while, the columns cut then are the answer.
+            [[maybe_unused]] const bool laidOut = QTest::qWaitFor([&] { return cut().isEmpty(); });
+            cutColumns = cut();
             dialog->reject();
         });
         control<QPushButton>(&editor, "MovieBrowseBtn")->click();
@@ -968,7 +999,8 @@ private slots:
         ::chmod(QFile::encodeName(path("play.sh")).constData(), 0755);
         typed.replace(u'@', folder->path());
         TForm1 launcher;
-        TForm2 editor(&launcher);
+        const auto editorOwned = launcher.makeEditor();
+        TForm2& editor = *editorOwned;
         editor.show();
         MessageRecorder messages; // what a command is, and whether it was found
         QTimer::singleShot(0, [&] {
