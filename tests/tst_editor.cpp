@@ -466,7 +466,8 @@ private slots:
         const QString subset = path(QStringLiteral("wqy-microhei-subset.ttc"));
         QVERIFY(QFile::link(notes, subset));
         TForm1 launcher;
-        TForm2 editor(&launcher);
+        const auto editorOwned = launcher.makeEditor();
+        TForm2& editor = *editorOwned;
         control<QLineEdit>(&editor, "FrameName")->setText(QString::fromUtf8("龍門客棧"));
         MessageRecorder messages;
         editor.SaveBtnClick();
