@@ -34,7 +34,8 @@ add_library(launcher_platform STATIC ${LAUNCHER_PORTABLE_PLATFORM_SOURCES}
   src/platform/win32/Files.cpp
   src/platform/win32/ProgramFolder.cpp
   src/platform/win32/ShellOpen.cpp)
-target_include_directories(launcher_platform PUBLIC src/platform src/platform/win32)
+# The headers of src/platform/win32 are the platform layer's own: nothing above it sees them.
+target_include_directories(launcher_platform PUBLIC src/platform PRIVATE src/platform/win32)
 target_link_libraries(launcher_platform PUBLIC JPEG::JPEG advapi32)
 
 add_library(launcher_core STATIC ${LAUNCHER_CORE_SOURCES})
@@ -118,6 +119,8 @@ if(LAUNCHER_TESTS)
     target_compile_definitions(tst_win32_platform PRIVATE
                                LAUNCHER_RECORD_START="${CMAKE_BINARY_DIR}/tests/record_start.exe")
     add_dependencies(tst_win32_platform record_start)
+    # It checks the platform layer's own handles too.
+    target_include_directories(tst_win32_platform PRIVATE "${PROJECT_SOURCE_DIR}/src/platform/win32")
     add_test(NAME tst_win32_platform COMMAND tst_win32_platform)
     set_tests_properties(tst_win32_platform PROPERTIES TIMEOUT 300 ${LAUNCHER_CORE_TEST_PROPERTIES})
     # Saves under Wine: killed half-way, through two spellings of one file, and beside the Linux

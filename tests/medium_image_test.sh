@@ -144,7 +144,7 @@ if mount_image; then
         wait_until 5 has_ended "$launcher"
     fi
 else
-    echo "skip: the image cannot be mounted here (needs root, a loop device, and the kernel's ISO 9660 driver or fuseiso)"
+    skip "the image cannot be mounted here (needs root, a loop device, and the kernel's ISO 9660 driver or fuseiso)"
 fi
 
 finish

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # A test that cannot do its work here says so and exits 77, which CTest is told means "skipped":
 # it must never count as passed. Run as an ordinary user, the viewer systems test cannot build
-# its systems and the medium test cannot mount a medium that may not run programs.
+# its systems, the medium test cannot mount a medium that may not run programs, and the medium
+# image test cannot mount its image.
 #
 #   skips_test.sh <medium folder>
 set -uo pipefail
@@ -35,5 +36,12 @@ check "the medium test run by an ordinary user exits 77 (got $status)" test "$st
 check "... and says what it left out" grep -q "^SKIP: no noexec mount" "$work/medium.txt"
 check "... after running the rest" grep -q "^ok: the copy is kept in the cache" "$work/medium.txt"
 [ "$status" = 77 ] || cat "$work/medium.txt"
+
+as_user "$here/medium_image_test.sh" "$medium" > "$work/image.txt" 2>&1
+status=$?
+check "the medium image test run by an ordinary user exits 77 (got $status)" test "$status" = 77
+check "... and says what it left out" grep -q "^SKIP: the image cannot be mounted" "$work/image.txt"
+check "... after checking the image" grep -q "^ok: the image is written" "$work/image.txt"
+[ "$status" = 77 ] || cat "$work/image.txt"
 
 finish

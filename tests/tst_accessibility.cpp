@@ -220,7 +220,8 @@ private slots:
         QFETCH(QString, window);
         QFETCH(QString, cover);
         TForm1 form;
-        TForm2 editor(&form);
+        const auto editorOwned = form.makeEditor();
+        TForm2& editor = *editorOwned;
         editor.findChild<QLineEdit*>("FrameName")->setText(saved);
         editor.SaveBtnClick();
         QCOMPARE(accessible(&form)->text(QAccessible::Name), window);
@@ -308,7 +309,8 @@ private slots:
         QFETCH(QString, description);
         QFETCH(QString, label);
         TForm1 launcher;
-        TForm2 editor(&launcher);
+        const auto editorOwned = launcher.makeEditor();
+        TForm2& editor = *editorOwned;
         const auto tree = reachable(accessible(&editor));
         QVERIFY2(tree.contains(object), qPrintable(object));
         QAccessibleInterface* iface = tree[object];
@@ -338,7 +340,8 @@ private slots:
         QFETCH(QString, button);
         QFETCH(QString, title);
         TForm1 launcher;
-        TForm2 editor(&launcher);
+        const auto editorOwned = launcher.makeEditor();
+        TForm2& editor = *editorOwned;
         OpenDialog::setNextAnswer(std::nullopt);
         editor.findChild<QPushButton*>(button)->click();
         QCOMPARE(OpenDialog::lastRequest()->title, title);
@@ -348,7 +351,8 @@ private slots:
     void realFileDialogIsTitled()
     {
         TForm1 launcher;
-        TForm2 editor(&launcher);
+        const auto editorOwned = launcher.makeEditor();
+        TForm2& editor = *editorOwned;
         editor.show();
         QString shownTitle;
         QString spokenName;

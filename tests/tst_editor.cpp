@@ -84,7 +84,8 @@ private slots:
                           "[Player]\nPowerDVD=0\nPowerDVD_Path=/p\nGDivX_Path=/g\nWMP_Path=/w\n");
         TForm1 launcher;
         writeBytes(ini(), "[Frame]\nFrameName=Changed on disk\n");
-        TForm2 editor(&launcher);
+        const auto editorOwned = launcher.makeEditor();
+        TForm2& editor = *editorOwned;
         QCOMPARE(text(&editor, "CoverPic"), QStringLiteral("c.jpg"));
         QCOMPARE(text(&editor, "FrameName"), QStringLiteral("Title"));
         QCOMPARE(text(&editor, "MoviePath"), QStringLiteral("m.avi"));
@@ -107,7 +108,8 @@ private slots:
     void tabOrder()
     {
         TForm1 launcher;
-        TForm2 editor(&launcher);
+        const auto editorOwned = launcher.makeEditor();
+        TForm2& editor = *editorOwned;
         const char* order[] = {
             "CoverPic", "CoverBrowseBtn", "FrameName",   "PowerDVD",      "GDivX",    "WMP",
             "SaveBtn",  "Button3",        "PowerDVD_FP", "PowerDVD_Btn",  "GDivX_FP", "GDivX_Btn",
@@ -127,7 +129,8 @@ private slots:
     {
         writeBytes(ini(), fixture("windows-edited.ini"));
         TForm1 launcher;
-        TForm2 editor(&launcher);
+        const auto editorOwned = launcher.makeEditor();
+        TForm2& editor = *editorOwned;
         editor.SaveBtnClick();
         QCOMPARE(readBytes(ini()), fixture("windows-edited.saved.ini"));
     }
@@ -135,7 +138,8 @@ private slots:
     void uncheckingWmpDisablesItsButtonAndWrites0()
     {
         TForm1 launcher;
-        TForm2 editor(&launcher);
+        const auto editorOwned = launcher.makeEditor();
+        TForm2& editor = *editorOwned;
         control<QCheckBox>(&editor, "WMP")->setChecked(false);
         editor.SaveBtnClick();
         QVERIFY(!control<PictureButton>(&launcher, "WMP")->isEnabled());
@@ -174,7 +178,8 @@ private slots:
         QFETCH(QString, shown);
         writeBytes(path("chosen.file"), "x");
         TForm1 launcher;
-        TForm2 editor(&launcher);
+        const auto editorOwned = launcher.makeEditor();
+        TForm2& editor = *editorOwned;
         QLineEdit* edit = control<QLineEdit>(&editor, target.constData());
         edit->setText("before");
 
@@ -252,7 +257,8 @@ private slots:
         }
         answer.replace(u'@', folder->path());
         TForm1 launcher;
-        TForm2 editor(&launcher);
+        const auto editorOwned = launcher.makeEditor();
+        TForm2& editor = *editorOwned;
         MessageRecorder messages;
         OpenDialog::setNextAnswer(answer);
         control<QPushButton>(&editor, button.constData())->click();
@@ -320,7 +326,8 @@ private slots:
         writeBytes(ini(), "[Frame]\nFrameName=Keep\n");
         TForm1 launcher;
         const LauncherSettings before = launcher.currentSettings();
-        TForm2 editor(&launcher);
+        const auto editorOwned = launcher.makeEditor();
+        TForm2& editor = *editorOwned;
         editor.show();
         OpenDialog::setNextAnswer(path("other.avi"));
         QTest::mouseClick(control<QPushButton>(&editor, "MovieBrowseBtn"), Qt::LeftButton);
@@ -339,7 +346,8 @@ private slots:
         const QByteArray original = "[Frame]\r\nFrameName=Old\r\n";
         writeBytes(ini(), original);
         TForm1 launcher;
-        TForm2 editor(&launcher);
+        const auto editorOwned = launcher.makeEditor();
+        TForm2& editor = *editorOwned;
         editor.show();
         control<QLineEdit>(&editor, "FrameName")->setText("New");
         setReadOnly(true);
@@ -360,7 +368,8 @@ private slots:
     {
         writeBytes(path("bad.jpg"), "not a picture");
         TForm1 launcher;
-        TForm2 editor(&launcher);
+        const auto editorOwned = launcher.makeEditor();
+        TForm2& editor = *editorOwned;
         editor.show();
         control<QLineEdit>(&editor, "CoverPic")->setText(path("bad.jpg"));
         control<QLineEdit>(&editor, "FrameName")->setText("New");
@@ -379,7 +388,8 @@ private slots:
     {
         writeBytes(ini(), "[Frame]\nFrameName=Old\n");
         TForm1 launcher;
-        TForm2 editor(&launcher);
+        const auto editorOwned = launcher.makeEditor();
+        TForm2& editor = *editorOwned;
         QFile::remove(ini());
         writeBytes(ini(), "; replaced\n[Player]\nNote=from the other program\n");
         editor.SaveBtnClick();
@@ -420,7 +430,8 @@ private slots:
             QVERIFY(QFile::link(target, ini()));
         }
         TForm1 launcher;
-        TForm2 editor(&launcher);
+        const auto editorOwned = launcher.makeEditor();
+        TForm2& editor = *editorOwned;
         control<QLineEdit>(&editor, "FrameName")->setText("Changed");
         editor.show();
         MessageRecorder messages;
@@ -459,7 +470,8 @@ private slots:
         const QString subset = path(QStringLiteral("wqy-microhei-subset.ttc"));
         QVERIFY(QFile::link(notes, subset));
         TForm1 launcher;
-        TForm2 editor(&launcher);
+        const auto editorOwned = launcher.makeEditor();
+        TForm2& editor = *editorOwned;
         control<QLineEdit>(&editor, "FrameName")->setText(QString::fromUtf8("龍門客棧"));
         MessageRecorder messages;
         editor.SaveBtnClick();
@@ -502,12 +514,14 @@ private slots:
         typed.replace(u'@', folder->path());
         stored.replace('@', folderBytes);
         TForm1 launcher;
-        TForm2 editor(&launcher);
+        const auto editorOwned = launcher.makeEditor();
+        TForm2& editor = *editorOwned;
         control<QLineEdit>(&editor, edit.constData())->setText(typed);
         editor.SaveBtnClick();
         QVERIFY2(readBytes(ini()).contains("\n" + stored + "\n"), readBytes(ini()).constData());
         // Opened again, the editor shows the path as it was stored.
-        TForm2 reopened(&launcher);
+        const auto reopenedOwned = launcher.makeEditor();
+        TForm2& reopened = *reopenedOwned;
         QCOMPARE(control<QLineEdit>(&reopened, edit.constData())->text(),
                  QString::fromUtf8(stored.mid(stored.indexOf('=') + 1)));
     }
@@ -518,7 +532,8 @@ private slots:
     {
         writeBytes(ini(), "[Frame]\r\nFrameName=No cover\r\nCoverPic=\r\n");
         TForm1 launcher;
-        TForm2 editor(&launcher);
+        const auto editorOwned = launcher.makeEditor();
+        TForm2& editor = *editorOwned;
         QCOMPARE(text(&editor, "CoverPic"), QString());
         editor.SaveBtnClick();
         QVERIFY2(readBytes(ini()).contains("\r\nCoverPic=\r\n"), readBytes(ini()).constData());
@@ -547,7 +562,8 @@ private slots:
         QCOMPARE(toQString(programFolder()), medium + "/");
 
         TForm1 launcher;
-        TForm2 editor(&launcher);
+        const auto editorOwned = launcher.makeEditor();
+        TForm2& editor = *editorOwned;
         QCOMPARE(text(&editor, "CoverPic"), QStringLiteral("cover.jpg"));
         OpenDialog::setNextAnswer(std::nullopt);
         control<QPushButton>(&editor, "MovieBrowseBtn")->click();
@@ -561,7 +577,8 @@ private slots:
         QVERIFY2(saved.contains("\r\nMoviePath=cover.jpg\r\n"), saved.constData());
         QVERIFY(QFileInfo(copy.filePath("Launcher.ini")).isSymLink());
 
-        TForm2 again(&launcher);
+        const auto againOwned = launcher.makeEditor();
+        TForm2& again = *againOwned;
         again.show();
         setReadOnly(true);
         MessageRecorder messages;
@@ -605,7 +622,8 @@ private slots:
     void coverNamingNoFileIsAccepted()
     {
         TForm1 launcher;
-        TForm2 editor(&launcher);
+        const auto editorOwned = launcher.makeEditor();
+        TForm2& editor = *editorOwned;
         control<QLineEdit>(&editor, "CoverPic")->setText(path("none.jpg"));
         MessageRecorder messages;
         editor.SaveBtnClick();
@@ -651,7 +669,8 @@ private slots:
         if (before == "unwritable")
             QVERIFY(QDir().mkdir(subset));
         TForm1 launcher;
-        TForm2 editor(&launcher);
+        const auto editorOwned = launcher.makeEditor();
+        TForm2& editor = *editorOwned;
         control<QLineEdit>(&editor, "FrameName")->setText(title);
         MessageRecorder messages;
         editor.SaveBtnClick();
@@ -681,7 +700,8 @@ private slots:
         launcher.Timer1Timer();
         QLabel* title = control<QLabel>(&launcher, "FrameName");
         const int left = title->x();
-        TForm2 editor(&launcher);
+        const auto editorOwned = launcher.makeEditor();
+        TForm2& editor = *editorOwned;
         control<QLineEdit>(&editor, "FrameName")->setText(QString::fromUtf8("新片名"));
         editor.SaveBtnClick();
         QCOMPARE(title->text(), QString::fromUtf8("新片名"));
@@ -694,7 +714,8 @@ private slots:
     {
         writeBytes(ini(), "[Frame]\nFrameName=Keep\n");
         TForm1 launcher;
-        TForm2 editor(&launcher);
+        const auto editorOwned = launcher.makeEditor();
+        TForm2& editor = *editorOwned;
         editor.show();
         QVERIFY(QTest::qWaitForWindowExposed(&editor));
         QTest::keyClick(&editor, Qt::Key_Escape);
@@ -718,7 +739,8 @@ private slots:
         LauncherSettings saved;
         {
             TForm1 launcher;
-            TForm2 editor(&launcher);
+            const auto editorOwned = launcher.makeEditor();
+            TForm2& editor = *editorOwned;
             control<QLineEdit>(&editor, "CoverPic")->setText(cover);
             control<QLineEdit>(&editor, "FrameName")->setText(QString::fromUtf8("歸途"));
             control<QLineEdit>(&editor, "MoviePath")->setText("movie with blank.avi");
@@ -798,7 +820,8 @@ private slots:
         warning.replace(u'@', folder->path()).replace(u'~', elsewhere.path());
 
         TForm1 launcher;
-        TForm2 editor(&launcher);
+        const auto editorOwned = launcher.makeEditor();
+        TForm2& editor = *editorOwned;
         editor.show();
         control<QLineEdit>(&editor, edit.constData())->setText(typed);
         QuestionRecorder questions;
@@ -891,7 +914,8 @@ private slots:
             QVERIFY(movie.setFileTime(modified, QFileDevice::FileModificationTime));
         }
         TForm1 launcher;
-        TForm2 editor(&launcher);
+        const auto editorOwned = launcher.makeEditor();
+        TForm2& editor = *editorOwned;
         editor.show();
         QStringList texts;
         QStringList headings;
@@ -929,18 +953,26 @@ private slots:
                 return dialog->reject();
             for (int column = 0; column < model->columnCount(); ++column)
                 cells.append(model->index(movie.row(), column, movie.parent()).data().toString());
-            QTest::qWait(100); // the columns laid out for what is listed
-            QStyleOptionViewItem option;
-            option.initFrom(list);
-            option.features |= QStyleOptionViewItem::HasDisplay;
-            for (int column = 1; movie.isValid() && column < model->columnCount(); ++column) {
-                const int needed =
-                    list->itemDelegate()
-                        ->sizeHint(option, model->index(movie.row(), column, movie.parent()))
-                        .width();
-                if (list->header()->sectionSize(column) < needed)
-                    cutColumns.append(column);
-            }
+            // The columns that cut their text short.
+            const auto cut = [&] {
+                QList<int> columns;
+                QStyleOptionViewItem option;
+                option.initFrom(list);
+                option.features |= QStyleOptionViewItem::HasDisplay;
+                for (int column = 1; movie.isValid() && column < model->columnCount(); ++column) {
+                    const int needed =
+                        list->itemDelegate()
+                            ->sizeHint(option, model->index(movie.row(), column, movie.parent()))
+                            .width();
+                    if (list->header()->sectionSize(column) < needed)
+                        columns.append(column);
+                }
+                return columns;
+            };
+            // The columns are laid out for what is listed some moment after it is listed: as
+            // soon as none is cut, or after a while, the columns cut then are the answer.
+            [[maybe_unused]] const bool laidOut = QTest::qWaitFor([&] { return cut().isEmpty(); });
+            cutColumns = cut();
             dialog->reject();
         });
         control<QPushButton>(&editor, "MovieBrowseBtn")->click();
@@ -973,7 +1005,8 @@ private slots:
         ::chmod(QFile::encodeName(path("play.sh")).constData(), 0755);
         typed.replace(u'@', folder->path());
         TForm1 launcher;
-        TForm2 editor(&launcher);
+        const auto editorOwned = launcher.makeEditor();
+        TForm2& editor = *editorOwned;
         editor.show();
         MessageRecorder messages; // what a command is, and whether it was found
         QTimer::singleShot(0, [&] {

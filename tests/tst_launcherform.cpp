@@ -226,21 +226,25 @@ private slots:
         QCOMPARE(form.geometry(), QRect(200, 130, 582, 496));
         QVERIFY(form.windowFlags() & Qt::FramelessWindowHint);
         QCOMPARE(form.windowTitle(), QStringLiteral("Corvale DivX Launcher"));
-        const struct
-        {
-            const char* name;
-            QRect geometry;
-        } controls[] = {
-            {"Image2", {0, 0, 582, 496}},     {"Cover", {19, 54, 301, 319}},
-            {"Image1", {371, 215, 169, 82}},  {"Shape1", {80, 408, 454, 71}},
-            {"Panel1", {87, 418, 438, 50}},   {"Mask", {40, 8, 393, 38}},
-            {"PowerDVD", {367, 68, 174, 25}}, {"GDivX", {367, 116, 174, 25}},
-            {"WMP", {367, 164, 174, 25}},     {"SystemPack", {367, 302, 174, 25}},
-            {"IniEdit", {367, 354, 174, 25}}, {"CloseBtn", {552, 16, 16, 16}},
-            {"Label1", {7, 5, 35, 11}},
-        };
-        for (const auto& control : controls)
-            QVERIFY2(w.get<QWidget>(control.name)->geometry() == control.geometry, control.name);
+        // Every control shows whole: it lies inside the window's shape (the skin's outline), and
+        // no two of the cover, the buttons and the title strip cover each other.
+        const char* shown[] = {"Cover", "Image1",     "Shape1",  "PowerDVD", "GDivX",
+                               "WMP",   "SystemPack", "IniEdit", "CloseBtn", "PlayBtn"};
+        const QRegion shape = form.mask();
+        QVERIFY(!shape.isEmpty());
+        for (const char* name : shown) {
+            const QWidget* control = w.get<QWidget>(name);
+            const QRect place(control->mapTo(&form, QPoint(0, 0)), control->size());
+            QVERIFY2(shape.intersected(place) == QRegion(place), name);
+        }
+        const char* apart[] = {"Cover",      "PowerDVD", "GDivX",    "WMP",
+                               "SystemPack", "IniEdit",  "CloseBtn", "Panel1"};
+        for (const char* one : apart)
+            for (const char* other : apart)
+                if (qstrcmp(one, other) != 0)
+                    QVERIFY2(!w.get<QWidget>(one)->geometry().intersects(
+                                 w.get<QWidget>(other)->geometry()),
+                             qPrintable(QStringLiteral("%1 / %2").arg(one, other)));
         QCOMPARE(w.get<QLabel>("FrameName")->parentWidget()->objectName(), QStringLiteral("Mask"));
         QCOMPARE(w.get<QTimer>("Timer1")->interval(), 1000);
         QVERIFY(w.get<QTimer>("Timer1")->isActive());

@@ -65,7 +65,8 @@ private slots:
     {
         writeBytes(path("Launcher.ini"), fixture("big5-windows.ini"));
         TForm1 form;
-        TForm2 editor(&form);
+        const auto editorOwned = form.makeEditor();
+        TForm2& editor = *editorOwned;
         editor.findChild<QLineEdit*>("FrameName")->setText(QString::fromUtf8("新的片名"));
         editor.SaveBtnClick();
         const QByteArray saved = readBytes(path("Launcher.ini"));
@@ -84,7 +85,8 @@ private slots:
     {
         writeBytes(path("Launcher.ini"), fixture("big5-windows.ini"));
         TForm1 form;
-        TForm2 editor(&form);
+        const auto editorOwned = form.makeEditor();
+        TForm2& editor = *editorOwned;
         editor.findChild<QLineEdit*>("FrameName")->setText(QString::fromUtf8("Movie 🎬"));
         editor.SaveBtnClick();
         const QByteArray saved = readBytes(path("Launcher.ini"));

@@ -80,7 +80,8 @@ private slots:
         const QString ini = folder.filePath("Launcher.ini");
         writeBytes(ini, "[Frame]\r\nFrameName=Old\r\nCoverPic=\r\n");
         TForm1 launcher;
-        TForm2 editor(&launcher);
+        const auto editorOwned = launcher.makeEditor();
+        TForm2& editor = *editorOwned;
         editor.findChild<QLineEdit*>("FrameName")->setText("New");
         MessageRecorder messages;
         editor.SaveBtnClick();

@@ -1,8 +1,10 @@
 #include "Messages.h"
 
+#include "LauncherError.h"
 #include "LauncherSettings.h"
 
 #include <algorithm>
+#include <new>
 
 namespace {
 
@@ -218,4 +220,13 @@ Text withFullStop(TextView message)
         text += u'.';
     text += message.substr(firstLineEnd);
     return text;
+}
+
+Text errorReportText(const std::exception& error)
+{
+    if (const auto* launcherError = dynamic_cast<const LauncherError*>(&error))
+        return launcherError->message();
+    if (dynamic_cast<const std::bad_alloc*>(&error))
+        return u"Out of memory";
+    return textFromUtf8(error.what());
 }

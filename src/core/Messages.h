@@ -5,6 +5,7 @@
 #include "Text.h"
 
 #include <cstdint>
+#include <exception>
 
 // Every message the launchers show, in one place, so that both say the same words. A message
 // starts with the program's own English sentence (the one Windows users of the launcher know),
@@ -64,3 +65,8 @@ Text titleFromExecutableName(TextView fileName);
 // when that line's last character sorts after the full stop (a letter or a digit, say), so
 // "JPEG error #42" reads "JPEG error #42."; the lines below it are left as they are.
 Text withFullStop(TextView message);
+
+// What the standard error report says for an error that reached a front end's guard: a
+// LauncherError's own message, "Out of memory", or any other exception's what() read as UTF-8
+// (the standard library's texts are ASCII; a LauncherError's what() is its message in UTF-8).
+Text errorReportText(const std::exception& error);

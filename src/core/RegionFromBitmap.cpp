@@ -1,6 +1,7 @@
 #include "RegionFromBitmap.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #ifdef __SSE2__
@@ -39,7 +40,7 @@ int findColourEdge(const std::uint32_t* row, int x, int width, std::uint32_t col
         const int lanes = _mm_movemask_ps(_mm_castsi128_ps(equal));
         const int found = key ? lanes : (~lanes & 0xF);
         if (found)
-            return x + __builtin_ctz(unsigned(found));
+            return x + std::countr_zero(unsigned(found));
     }
 #endif
     while (x < width && ((row[x] & 0xFFFFFF) == colour) != key)

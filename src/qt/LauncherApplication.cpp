@@ -1,7 +1,7 @@
 #include "LauncherApplication.h"
 
-#include "LauncherError.h"
 #include "MessageBoxes.h"
+#include "Messages.h"
 #include "QtText.h"
 
 #include <QLibraryInfo>
@@ -12,19 +12,14 @@
 #include <QWidget>
 
 #include <exception>
-#include <new>
 
 namespace {
 QString currentErrorMessage()
 {
     try {
         throw;
-    } catch (const LauncherError& error) {
-        return toQString(error.message());
-    } catch (const std::bad_alloc&) {
-        return QStringLiteral("Out of memory");
     } catch (const std::exception& error) {
-        return QString::fromLocal8Bit(error.what());
+        return toQString(errorReportText(error));
     } catch (...) {
         return QStringLiteral("Unknown error");
     }

@@ -1,9 +1,8 @@
 #include "Application.h"
 
-#include "LauncherError.h"
 #include "Messages.h"
 #include "ProgramFolder.h"
-#include "WinHandle.h"
+#include "WideText.h"
 
 #include <string>
 
@@ -118,12 +117,7 @@ bool askQuestion(TextView text, TextView proceed, TextView back)
 
 void reportError(const std::exception& error)
 {
-    if (const auto* launcherError = dynamic_cast<const LauncherError*>(&error))
-        showErrorReport(launcherError->message());
-    else if (dynamic_cast<const std::bad_alloc*>(&error))
-        showErrorReport(u"Out of memory");
-    else
-        showErrorReport(textFromUtf8(error.what()));
+    showErrorReport(errorReportText(error));
 }
 
 int runMessagesUntil(bool (*done)(void*), void* context)

@@ -1,20 +1,16 @@
 #include "Fonts.h"
 
 #include "Files.h"
-#include "LauncherSettings.h"
+#include "LauncherSession.h"
 #include "ProgramFolder.h"
 #include "WindowFont.h"
-#include "WinHandle.h"
+#include "WideText.h"
 
 #include <windows.h>
 
-#include <exception>
 #include <string>
 
 namespace {
-
-// Far above the full font's 5 MB; a larger file is no font of ours.
-constexpr std::uint64_t largestFont = 64 * 1024 * 1024;
 
 // Both files lie in the program folder, the executable's own: the full font as the medium brings
 // it, the subset where the editor rewrites it for a new title, beside the settings.
@@ -26,22 +22,6 @@ Text fullFontFile()
 Text subsetFontFile()
 {
     return programFolder() + textFromUtf8(windowFontSubsetFileName);
-}
-
-// Whether the subset draws everything the first paint shows: the window's texts and the title of
-// the settings file. A settings file that cannot be read is reported once the window is made, in
-// a message that may name any file: the full font serves then.
-bool subsetServesFirstPaint(const Text& subset)
-{
-    const FileContent content = readFileGiven(subset, largestFont);
-    if (content.outcome != ReadOutcome::Read)
-        return false;
-    try {
-        const Text title = readLauncherSettings(settingsFilePath(), System::Windows).frameName;
-        return windowFontSubsetCovers(content.bytes, title);
-    } catch (const std::exception&) {
-        return false;
-    }
 }
 
 bool addFont(const Text& file)
@@ -67,7 +47,7 @@ Registered registered;
 WindowFontFile::WindowFontFile()
 {
     const Text subset = subsetFontFile();
-    if (subsetServesFirstPaint(subset) && addFont(subset)) {
+    if (LauncherSession::subsetServesFirstPaint(subset, System::Windows) && addFont(subset)) {
         registered = {subset, true};
         return;
     }
@@ -81,11 +61,6 @@ WindowFontFile::~WindowFontFile()
     if (!registered.file.empty())
         removeFont(registered.file);
     registered = {};
-}
-
-bool windowFontIsSubset()
-{
-    return registered.subset;
 }
 
 bool useFullWindowFont()

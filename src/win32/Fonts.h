@@ -28,9 +28,6 @@ public:
     ~WindowFontFile();
 };
 
-// Whether only the subset of the window font is registered.
-bool windowFontIsSubset();
-
 // Registers the full font in the subset's place. Returns true when it did: fonts made from the
 // subset before are then to be made anew, so that every text is drawn from the full file.
 bool useFullWindowFont();

@@ -1,51 +1,26 @@
 #pragma once
 
+#include "UniqueHandle.h"
+
 #include <windows.h>
 
 #include <utility>
 
 // Owners of GDI and user handles: each releases its handle on every path, the way the API that
-// made it asks (DeleteObject, DeleteDC, ReleaseDC, EndPaint, DestroyIcon, DestroyWindow).
+// made it asks (DeleteObject, DeleteDC, ReleaseDC, EndPaint, DestroyWindow).
 
-// A GDI object (region, bitmap, font, brush, pen) that the program made and owns.
-template <typename T> class GdiObject
+// A GDI object (region, bitmap, font, pen) that the program made and owns.
+template <typename T> struct GdiObjectTraits
 {
-public:
-    GdiObject() = default;
-    explicit GdiObject(T handle) : value(handle) {}
-    GdiObject(const GdiObject&) = delete;
-    GdiObject& operator=(const GdiObject&) = delete;
-    GdiObject(GdiObject&& other) noexcept : value(std::exchange(other.value, nullptr)) {}
-    GdiObject& operator=(GdiObject&& other) noexcept
-    {
-        if (this != &other) {
-            reset();
-            value = std::exchange(other.value, nullptr);
-        }
-        return *this;
-    }
-    ~GdiObject() { reset(); }
-
-    T get() const { return value; }
-    explicit operator bool() const { return value != nullptr; }
-    // Gives the handle away, to a window that takes it over (SetWindowRgn).
-    T release() { return std::exchange(value, nullptr); }
-    void reset(T handle = nullptr)
-    {
-        if (value)
-            ::DeleteObject(value);
-        value = handle;
-    }
-
-private:
-    T value = nullptr;
+    using Handle = T;
+    static T none() { return nullptr; }
+    static bool close(T handle) { return ::DeleteObject(handle) != 0; }
 };
 
-using Region = GdiObject<HRGN>;
-using BitmapHandle = GdiObject<HBITMAP>;
-using Font = GdiObject<HFONT>;
-using Brush = GdiObject<HBRUSH>;
-using Pen = GdiObject<HPEN>;
+using Region = UniqueHandle<GdiObjectTraits<HRGN>>;
+using BitmapHandle = UniqueHandle<GdiObjectTraits<HBITMAP>>;
+using Font = UniqueHandle<GdiObjectTraits<HFONT>>;
+using Pen = UniqueHandle<GdiObjectTraits<HPEN>>;
 
 // A memory drawing context compatible with another one.
 class MemoryDC
@@ -136,36 +111,6 @@ public:
 private:
     HDC dc;
     int level;
-};
-
-// An icon loaded at a given size (LoadImageW makes a copy that must be destroyed).
-class Icon
-{
-public:
-    Icon() = default;
-    explicit Icon(HICON handle) : value(handle) {}
-    Icon(const Icon&) = delete;
-    Icon& operator=(const Icon&) = delete;
-    Icon(Icon&& other) noexcept : value(std::exchange(other.value, nullptr)) {}
-    Icon& operator=(Icon&& other) noexcept
-    {
-        if (this != &other) {
-            reset();
-            value = std::exchange(other.value, nullptr);
-        }
-        return *this;
-    }
-    ~Icon() { reset(); }
-    HICON get() const { return value; }
-    void reset()
-    {
-        if (value)
-            ::DestroyIcon(value);
-        value = nullptr;
-    }
-
-private:
-    HICON value = nullptr;
 };
 
 // A top-level window the program made; destroyed with its children when the owner goes.

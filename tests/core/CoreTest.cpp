@@ -1,6 +1,7 @@
 #include "CoreTest.h"
 
 #include <chrono>
+#include <exception>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -197,7 +198,14 @@ int main(int argc, char** argv)
         currentCase = each.name;
         const int before = failures;
         const auto start = std::chrono::steady_clock::now();
-        each.run();
+        // A case that throws fails, and the cases after it still run.
+        try {
+            each.run();
+        } catch (const std::exception& error) {
+            fail(__FILE__, __LINE__, std::string("the case threw: ") + error.what());
+        } catch (...) {
+            fail(__FILE__, __LINE__, "the case threw something that is no std::exception");
+        }
         const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
                             std::chrono::steady_clock::now() - start)
                             .count();

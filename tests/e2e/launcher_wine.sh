@@ -71,15 +71,14 @@ input_settles() { sleep 0.3; }
 # guard_passes: the launcher starts a player at most once a second; this lets that second pass.
 guard_passes() { sleep 1.1; }
 click_at() { xdotool mousemove "$1" "$2" click 1; }
-# press <x> <y> <file>: clicks there until <file> appears (twice at most, 5 s apart): Wine without
-# a window manager swallows the first click after a window it had given the X focus has gone.
+# press <x> <y> <file>: clicks there once and waits up to 5 s for <file> to appear. Wine without a
+# window manager spends the first click after a window it had given the X focus has gone on
+# taking the focus back, so the launcher's window is given the focus first: a click that is lost
+# all the same fails the check that waits for its file, rather than being clicked again.
 press() {
-    local _try
-    for _try in 1 2; do
-        click_at "$1" "$2"
-        wait_until 5 test -e "$3" && return 0
-    done
-    return 1
+    xdotool windowfocus --sync "$window" 2>/dev/null
+    click_at "$1" "$2"
+    wait_until 5 test -e "$3"
 }
 # fonts_mapped: the font files of the program folder that the launcher has mapped, by name.
 fonts_mapped() {

@@ -1,4 +1,4 @@
-// GIO first: its headers use "signals" as a name, which Qt's headers define as a keyword.
+// GIO first: its headers use "signals" as a name, which some toolkits define as a keyword.
 #include <gio/gdesktopappinfo.h>
 #include <gio/gio.h>
 

@@ -4,7 +4,6 @@
 #include "Accessibility.h"
 #include "Fonts.h"
 #include "LauncherApplication.h"
-#include "LauncherMainForm.h"
 #include "MessageBoxes.h"
 #include "OpenDialog.h"
 #include "ProgramFolder.h"
@@ -16,10 +15,11 @@
 
 #include <algorithm>
 
-TForm2::TForm2(TForm1* launcher)
-    : QDialog(launcher, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                            Qt::WindowCloseButtonHint | Qt::WindowSystemMenuHint),
-      FLauncher(launcher), ui(std::make_unique<Ui::TForm2>()), OpenDialog1(new OpenDialog(this))
+TForm2::TForm2(QWidget* owner, LauncherSession& session, SavedFunction saved)
+    : QDialog(owner, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                         Qt::WindowSystemMenuHint),
+      FSession(session), FSavedFunction(std::move(saved)), ui(std::make_unique<Ui::TForm2>()),
+      OpenDialog1(new OpenDialog(this))
 {
     installAccessibleInterfaces();
     ui->setupUi(this);
@@ -61,16 +61,20 @@ QString shown(TextView path, bool isProgram)
 
 void TForm2::FormCreate()
 {
-    const LauncherSettings current = FLauncher->currentSettings();
-    ui->CoverPic->setText(shown(current.coverPic, false));
-    ui->FrameName->setText(toQString(current.frameName));
-    ui->PowerDVD->setChecked(current.powerDVD);
-    ui->PowerDVD_FP->setText(shown(current.powerDVDPath, true));
-    ui->GDivX->setChecked(current.gDivX);
-    ui->GDivX_FP->setText(shown(current.gDivXPath, true));
-    ui->WMP->setChecked(current.wmp);
-    ui->WMP_FP->setText(shown(current.wmpPath, true));
-    ui->MoviePath->setText(shown(current.moviePath, false));
+    showSettings(FSession.shownInEditor());
+}
+
+void TForm2::showSettings(const LauncherSettings& shown)
+{
+    ui->CoverPic->setText(toQString(shown.coverPic));
+    ui->FrameName->setText(toQString(shown.frameName));
+    ui->PowerDVD->setChecked(shown.powerDVD);
+    ui->PowerDVD_FP->setText(toQString(shown.powerDVDPath));
+    ui->GDivX->setChecked(shown.gDivX);
+    ui->GDivX_FP->setText(toQString(shown.gDivXPath));
+    ui->WMP->setChecked(shown.wmp);
+    ui->WMP_FP->setText(toQString(shown.wmpPath));
+    ui->MoviePath->setText(toQString(shown.moviePath));
 }
 
 void TForm2::browse(OpenDialog::Kind kind, const QString& defaultExt, QLineEdit* target)
@@ -138,36 +142,35 @@ LauncherSettings TForm2::editedSettings() const
 
 void TForm2::SaveBtnClick()
 {
-    const LauncherSettings edited = editedSettings();
-    const Text folder = programFolder();
-    // Settings that will not work on the viewer's computer are saved only when the publisher says
-    // so; going back leaves the fields as they are, to be mended.
-    const Text warnings = settingsWarnings(edited, folder, System::Linux);
-    if (!warnings.empty() && !askQuestion(toQString(warnings), toQString(saveAnywayAnswer),
-                                          toQString(backToEditingAnswer)))
+    save();
+}
+
+void TForm2::save()
+{
+    const SaveOutcome outcome = FSession.save(editedSettings(), [](const Text& question) {
+        return askQuestion(toQString(question), toQString(saveAnywayAnswer),
+                           toQString(backToEditingAnswer));
+    });
+    // Going back leaves the fields as they are, to be mended; a failed write raised above, and
+    // the dialog stays open.
+    if (!outcome.saved)
         return;
-    // Files on the medium are stored relative to it, so the settings still fit when the medium
-    // is mounted elsewhere; the launcher keeps the paths as typed, which name the same files.
-    LauncherSettings stored = edited;
-    stored.moviePath = portableSettingsPath(folder, edited.moviePath, false, System::Linux);
-    stored.coverPic = portableSettingsPath(folder, edited.coverPic, false, System::Linux);
-    stored.powerDVDPath = portableSettingsPath(folder, edited.powerDVDPath, true, System::Linux);
-    stored.gDivXPath = portableSettingsPath(folder, edited.gDivXPath, true, System::Linux);
-    stored.wmpPath = portableSettingsPath(folder, edited.wmpPath, true, System::Linux);
-    // A failed write raises here: the launcher is not updated and the dialog stays open.
-    const Text notice = writeLauncherSettings(settingsFilePath(), stored, System::Linux);
-    writeWindowFontSubsetFor(toQString(edited.frameName));
-    FLauncher->applySettings(edited);
-    // The cover is found as the next start will find it, so a relative path typed here shows
-    // the same picture now as after a restart.
-    FLauncher->LoadCover(toQString(coverPathFor(folder, edited.coverPic, System::Linux)));
+    writeWindowFontSubsetFor(toQString(outcome.subsetTitle));
+    FSaved = FSession.settings();
+    if (FSavedFunction)
+        FSavedFunction(*FSaved);
     // Saved, but without waiting for other saves of the file: the publisher is told.
-    if (!notice.empty())
-        showPlainMessage(toQString(notice));
+    if (!outcome.notice.empty())
+        showPlainMessage(toQString(outcome.notice));
     close();
 }
 
 void TForm2::Button3Click()
+{
+    discard();
+}
+
+void TForm2::discard()
 {
     close();
 }

@@ -9,16 +9,15 @@
 #include "LauncherApplication.h"
 #include "Marquee.h"
 #include "MessageBoxes.h"
-#include "ProgramFolder.h"
 #include "QtText.h"
 #include "ScreenPlace.h"
-#include "ShellOpen.h"
 #include "SystemMove.h"
 #include "WindowShape.h"
 
 #include <QTimer>
 #include <QWindow>
 
+#include <chrono>
 #include <utility>
 
 // The pictures are compiled into the forms library; a static library must register them itself.
@@ -120,23 +119,16 @@ void TForm1::applyLook()
     setTextColour(ui->FrameName_Shadow, inactiveCaption);
 
     // What a screen reader says for the picture buttons, whose labels are only pictures.
-    const struct
-    {
-        QWidget* button;
-        const char* name;
-        const char* description;
-    } spoken[] = {
-        {ui->PowerDVD, "Cyberlink PowerDVD", "用 Cyberlink PowerDVD 播放影片"},
-        {ui->GDivX, "Global DivX Player", "用 Global DivX Player 播放影片"},
-        {ui->WMP, "Windows Media Player", "用 Windows Media Player 播放影片"},
-        {ui->SystemPack, "安裝系統套件", "執行系統套件的安裝程式"},
-        {ui->IniEdit, "INI 編輯器", "編輯 Launcher.ini 設定"},
-        {ui->CloseBtn, "關閉", "關閉啟動程式"},
-        {ui->PlayBtn, "播放", "播放影片"},
+    const std::pair<QWidget*, SpokenControl> spoken[] = {
+        {ui->PowerDVD, SpokenControl::PowerDVD}, {ui->GDivX, SpokenControl::GDivX},
+        {ui->WMP, SpokenControl::WMP},           {ui->SystemPack, SpokenControl::SystemPack},
+        {ui->IniEdit, SpokenControl::IniEdit},   {ui->CloseBtn, SpokenControl::CloseBtn},
+        {ui->PlayBtn, SpokenControl::PlayBtn},
     };
-    for (const auto& entry : spoken) {
-        entry.button->setAccessibleName(QString::fromUtf8(entry.name));
-        entry.button->setAccessibleDescription(QString::fromUtf8(entry.description));
+    for (const auto& [button, control] : spoken) {
+        const SpokenName said = spokenName(control);
+        button->setAccessibleName(toQString(said.name));
+        button->setAccessibleDescription(toQString(said.description));
     }
 }
 
@@ -178,26 +170,30 @@ void TForm1::applyShapes()
 
 void TForm1::FormCreate()
 {
-    LauncherSettings settings = readLauncherSettings(settingsFilePath(), System::Linux);
-    settings.coverPic = coverPathFor(programFolder(), settings.coverPic, System::Linux);
-    applySettings(settings);
-    LoadCover(toQString(settings.coverPic));
+    FSession.load();
+    showSettings();
+    LoadCover(toQString(FSession.settings().coverPic));
 }
 
-void TForm1::setTitle(const QString& title)
+void TForm1::showSettings()
 {
+    const LauncherSettings& settings = FSession.settings();
+    const QString title = toQString(settings.frameName);
     // The labels keep their left positions; only their width follows the text.
     for (QLabel* label : {ui->FrameName, ui->FrameName_Shadow}) {
         label->setText(title);
         label->adjustSize();
     }
-    // A screen reader announces the window by its name when it opens: the movie's title first,
-    // as window lists show a document's name before the program's.
-    setAccessibleName(title.isEmpty() ? windowTitle()
-                                      : QStringLiteral("%1 - %2").arg(title, windowTitle()));
-    const QString cover = QString::fromUtf8("封套");
-    ui->Cover->setAccessibleName(title.isEmpty() ? cover
-                                                 : QStringLiteral("%1 %2").arg(title, cover));
+    setAccessibleName(toQString(FSession.windowName(toText(windowTitle()))));
+    ui->Cover->setAccessibleName(toQString(FSession.coverName()));
+    ui->PowerDVD->setEnabled(settings.powerDVD);
+    ui->GDivX->setEnabled(settings.gDivX);
+    ui->WMP->setEnabled(settings.wmp);
+    // The ▶ plays as the first enabled player's button does, and says which one that is.
+    const auto player = FSession.playAction();
+    ui->PlayBtn->setEnabled(player.has_value());
+    ui->PlayBtn->setAccessibleDescription(
+        toQString(spokenName(SpokenControl::PlayBtn, player).description));
 }
 
 void TForm1::CloseBtnClick()
@@ -207,44 +203,18 @@ void TForm1::CloseBtnClick()
 
 void TForm1::LoadCover(const QString& path)
 {
-    FCoverPath = path;
+    LauncherSettings settings = FSession.settings();
+    settings.coverPic = toText(path);
+    FSession.setSettings(settings);
     // No file at the path leaves the cover as it is; a file that cannot be shown raises.
     if (auto picture = readCoverPicture(toText(path)))
         ui->Cover->setJpeg(std::move(picture));
 }
 
-LauncherSettings TForm1::currentSettings() const
-{
-    LauncherSettings settings;
-    settings.coverPic = toText(FCoverPath);
-    settings.frameName = toText(ui->FrameName->text());
-    settings.powerDVD = ui->PowerDVD->isEnabled();
-    settings.powerDVDPath = toText(FPowerDVDPath);
-    settings.gDivX = ui->GDivX->isEnabled();
-    settings.gDivXPath = toText(FGDivXPath);
-    settings.wmp = ui->WMP->isEnabled();
-    settings.wmpPath = toText(FWMPPath);
-    settings.moviePath = toText(FMoviePath);
-    return settings;
-}
-
 void TForm1::applySettings(const LauncherSettings& settings)
 {
-    FCoverPath = toQString(settings.coverPic);
-    setTitle(toQString(settings.frameName));
-    ui->PowerDVD->setEnabled(settings.powerDVD);
-    FPowerDVDPath = toQString(settings.powerDVDPath);
-    ui->GDivX->setEnabled(settings.gDivX);
-    FGDivXPath = toQString(settings.gDivXPath);
-    ui->WMP->setEnabled(settings.wmp);
-    FWMPPath = toQString(settings.wmpPath);
-    FMoviePath = toQString(settings.moviePath);
-    // The ▶ plays as the first enabled player's button does, and says which one that is.
-    const auto player = firstEnabledPlayer(settings.powerDVD, settings.gDivX, settings.wmp);
-    ui->PlayBtn->setEnabled(player.has_value());
-    if (player)
-        ui->PlayBtn->setAccessibleDescription(
-            QStringLiteral("用 %1 播放影片").arg(toQString(actionName(*player))));
+    FSession.setSettings(settings);
+    showSettings();
 }
 
 void TForm1::PowerDVDClick()
@@ -269,45 +239,28 @@ void TForm1::SystemPackClick()
 
 void TForm1::LaunchPlayer(TLaunchAction action, bool playBar)
 {
-    // A double click, a habit from desktop icons, would start the player twice: an activation
-    // within a second of the same button's last start starts nothing. A failed start arms
-    // nothing, so trying again after its message works at once.
-    QElapsedTimer& lastStart = FLastStart[std::size_t(action) % FLastStart.size()];
-    if (lastStart.isValid() && lastStart.elapsed() < 1000)
-        return;
-    const Text folder = programFolder();
-    const PlayerPaths paths{toText(FPowerDVDPath), toText(FGDivXPath), toText(FWMPPath),
-                            toText(FMoviePath)};
-    const LaunchPlan plan =
-        planLaunch(action, paths, folder, playlistFilePath(), System::Linux, playBar);
-    if (!plan.refusal.empty()) {
-        showPlainMessage(toQString(plan.refusal));
-        return;
-    }
-    // A list that cannot be written is not reported: the player is started all the same.
-    if (plan.playlistEntry)
-        writePlaylist(plan.command.parameters, *plan.playlistEntry);
-    const int result = plan.command.asDocument
-                           ? ShellOpenDocument(plan.command.file, folder)
-                           : ShellOpen(plan.command.file, plan.command.parameters, folder);
-    if (result > 32)
-        lastStart.start();
-    const Text message = launchResultMessage(plan, result);
-    if (!message.empty())
-        showPlainMessage(toQString(message));
+    const LaunchOutcome outcome = FSession.launch(action, std::chrono::steady_clock::now(), playBar);
+    if (!outcome.message.empty())
+        showPlainMessage(toQString(outcome.message));
 }
 
 void TForm1::PlayBtnClick()
 {
-    if (const auto player = firstEnabledPlayer(ui->PowerDVD->isEnabled(), ui->GDivX->isEnabled(),
-                                               ui->WMP->isEnabled()))
+    if (const auto player = FSession.playAction())
         LaunchPlayer(*player, true);
+}
+
+std::unique_ptr<TForm2> TForm1::makeEditor()
+{
+    return std::make_unique<TForm2>(this, FSession, [this](const LauncherSettings& saved) {
+        showSettings();
+        LoadCover(toQString(saved.coverPic));
+    });
 }
 
 void TForm1::BitBtn2Click()
 {
-    const auto editor = std::make_unique<TForm2>(this);
-    editor->exec();
+    makeEditor()->exec();
 }
 
 void TForm1::Image2MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers, QPoint position)

@@ -1,12 +1,10 @@
 #pragma once
 
 #include "LaunchCommands.h"
+#include "LauncherSession.h"
 #include "LauncherSettings.h"
 
-#include <QElapsedTimer>
 #include <QWidget>
-
-#include <array>
 
 #include <memory>
 #include <optional>
@@ -15,6 +13,7 @@ namespace Ui {
 class TForm1;
 }
 class QTimer;
+class TForm2;
 
 // The launcher window: the movie's cover, its scrolling title, the buttons that start the movie
 // in a player, run the system pack's setup or open the settings editor, and a close button. The
@@ -35,7 +34,14 @@ public:
 
     // The launcher's settings as they stand: title, paths, which players are enabled, and as
     // cover the full path last handed to LoadCover.
-    LauncherSettings currentSettings() const;
+    const LauncherSettings& currentSettings() const { return FSession.settings(); }
+
+    // The session this window shows.
+    LauncherSession& session() { return FSession; }
+
+    // The settings editor over this launcher's session, owned by this window; what it saves is
+    // shown here at once.
+    std::unique_ptr<TForm2> makeEditor();
 
     // Takes over edited settings at once: the paths, the title (which goes on scrolling from
     // where it is) and which player buttons are enabled. The cover is loaded by LoadCover.
@@ -53,17 +59,16 @@ public:
     void Image2MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, QPoint position);
     void Timer1Timer();
 
-    // Starts the movie in a player, or the system pack's setup, and tells the user when that
-    // failed. A second activation within a second of the same action's last start is taken as
-    // part of a double click and starts nothing.
-    // `playBar`: asked for by the ▶, whose messages name it.
+    // Starts the movie in a player, or the system pack's setup, through the session, and shows
+    // its message (see LauncherSession::launch). `playBar`: asked for by the ▶, whose messages
+    // name it.
     void LaunchPlayer(TLaunchAction action, bool playBar = false);
 
 private:
+    void showSettings();
     void applyLook();
     void applyAccessibility();
     void applyShapes();
-    void setTitle(const QString& title);
     void startMove(QPoint windowPosition);
     void followDrag(QPoint globalPosition);
     void endDrag(Qt::MouseButton button);
@@ -71,18 +76,11 @@ private:
     std::unique_ptr<Ui::TForm1> ui;
     QTimer* Timer1;
 
-    QString FCoverPath;
-    QString FPowerDVDPath;
-    QString FGDivXPath;
-    QString FWMPPath;
-    QString FMoviePath;
+    LauncherSession FSession{System::Linux};
 
     // Where the mouse holds the window while it is moved by hand (when the window system does not
     // move it itself).
     std::optional<QPoint> FDragOffset;
     // The window system was asked to move the window on the last press.
     bool FSystemMove = false;
-
-    // When each action last started its program, indexed by the action's number.
-    std::array<QElapsedTimer, 5> FLastStart;
 };

@@ -1,8 +1,7 @@
 #include "Fonts.h"
 
 #include "Files.h"
-#include "FontSubset.h"
-#include "LauncherSettings.h"
+#include "LauncherSession.h"
 #include "ProgramFolder.h"
 #include "QtText.h"
 #include "WindowFont.h"
@@ -14,9 +13,6 @@
 #include <QGuiApplication>
 #include <QStringList>
 #include <QWidget>
-
-#include <cstdint>
-#include <exception>
 
 namespace {
 struct WindowFontFamilies
@@ -39,40 +35,6 @@ QString fullFontFile()
 QString subsetFontFile()
 {
     return toQString(programFolder()) + QLatin1StringView(windowFontSubsetFileName);
-}
-
-std::string_view bytesOf(const QByteArray& bytes)
-{
-    return {bytes.constData(), static_cast<std::size_t>(bytes.size())};
-}
-
-// The bytes of a font file, read as the settings file is: only a regular file, and none larger
-// than a font of ours could be (a FIFO or /dev/zero in the subset's place would otherwise hold
-// the start forever or fill the memory). Empty where it is no such file.
-QByteArray fileBytes(const QString& path)
-{
-    // Far above the font's 5 MB; a larger file is no font of ours.
-    constexpr std::uint64_t largestFont = 64 * 1024 * 1024;
-    const FileContent content = readFileGiven(toText(path), largestFont);
-    if (content.outcome != ReadOutcome::Read)
-        return QByteArray();
-    return QByteArray(content.bytes.data(), static_cast<qsizetype>(content.bytes.size()));
-}
-
-// Whether the subset draws everything the first paint shows: the window's texts and the title
-// of the settings file. A settings file that cannot be read is reported in a message box, which
-// may name any file: the full font serves then.
-bool subsetServesFirstPaint()
-{
-    const QByteArray subset = fileBytes(subsetFontFile());
-    if (subset.isEmpty())
-        return false;
-    try {
-        const Text title = readLauncherSettings(settingsFilePath(), System::Linux).frameName;
-        return windowFontSubsetCovers(bytesOf(subset), title);
-    } catch (const std::exception&) {
-        return false;
-    }
 }
 
 // Registers the font file; its family names, or none when it could not be loaded.
@@ -98,7 +60,7 @@ WindowFontFamilies& windowFontFamilies()
         // The subset is a few dozen kilobytes where the full file is five megabytes, which the
         // font database reads and scans whole before the window can show.
         QStringList names;
-        if (subsetServesFirstPaint())
+        if (LauncherSession::subsetServesFirstPaint(toText(subsetFontFile()), System::Linux))
             names = registerFontFile(subsetFontFile());
         if (names.isEmpty()) {
             names = registerFontFile(fullFontFile());
@@ -181,12 +143,6 @@ bool useWindowFontEverywhere()
     font.setFamilies({families.sans});
     QGuiApplication::setFont(font);
     return true;
-}
-
-bool windowFontIsSubset()
-{
-    const WindowFontFamilies& families = windowFontFamilies();
-    return families.registered && !families.fullFont;
 }
 
 void useFullWindowFont()

@@ -29,9 +29,6 @@ QFont windowsFont(WindowsFont which, int pixelSize, bool bold = false);
 // font file is missing or unreadable; the windows then fall back to the desktop's fonts.
 bool useWindowFontEverywhere();
 
-// Whether only the subset of the window font is registered (the full file is not, yet).
-bool windowFontIsSubset();
-
 // Registers the full window font file if only its subset was; every text is then drawn from it.
 void useFullWindowFont();
 

@@ -3,10 +3,9 @@
 #include "Application.h"
 #include "Fonts.h"
 #include "LauncherError.h"
-#include "LauncherMainForm.h"
 #include "ProgramFolder.h"
 #include "Resources.h"
-#include "WinHandle.h"
+#include "WideText.h"
 
 #include <commdlg.h>
 
@@ -103,7 +102,8 @@ void setChecked(HWND box, bool checked)
 
 } // namespace
 
-TForm2::TForm2(TForm1& launcher) : FLauncher(launcher)
+TForm2::TForm2(HWND owner, LauncherSession& session, SavedFunction saved)
+    : FOwner(owner), FSession(session), FSavedFunction(std::move(saved))
 {
     static const ATOM windowClass = [] {
         WNDCLASSEXW description{};
@@ -117,7 +117,7 @@ TForm2::TForm2(TForm1& launcher) : FLauncher(launcher)
     }();
     (void)windowClass;
 
-    FDpi = int(::GetDpiForWindow(launcher.handle()));
+    FDpi = int(::GetDpiForWindow(owner));
     if (FDpi <= 0)
         FDpi = 96;
     // A dialog frame: fixed size, a caption bar with a close box.
@@ -128,7 +128,7 @@ TForm2::TForm2(TForm1& launcher) : FLauncher(launcher)
     const HWND created =
         ::CreateWindowExW(extended, className, L"INI 編輯器", style, scaled(365, FDpi),
                           scaled(109, FDpi), frame.right - frame.left, frame.bottom - frame.top,
-                          launcher.handle(), nullptr, ::GetModuleHandleW(nullptr), this);
+                          owner, nullptr, ::GetModuleHandleW(nullptr), this);
     if (!created)
         throw LauncherError(u"The settings editor could not be created");
     font = Font(::CreateFontW(-scaled(11, FDpi), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
@@ -169,9 +169,9 @@ void TForm2::createControls()
         ::SendMessageW(box, EM_SETLIMITTEXT, 32767, 0);
 }
 
-void TForm2::showModal()
+std::optional<LauncherSettings> TForm2::showModal()
 {
-    const HWND owner = FLauncher.handle();
+    const HWND owner = FOwner;
     // The control that had the focus gets it back when the dialog closes, as after any dialog.
     const HWND focusBefore = ::GetFocus();
     ::EnableWindow(owner, FALSE);
@@ -185,13 +185,14 @@ void TForm2::showModal()
     window.reset();
     if (focusBefore && ::IsChild(owner, focusBefore))
         ::SetFocus(focusBefore);
+    return FSaved;
 }
 
 void TForm2::close()
 {
     closed = true;
     // The owner is enabled before the dialog goes, so the activation passes back to it.
-    ::EnableWindow(FLauncher.handle(), TRUE);
+    ::EnableWindow(FOwner, TRUE);
     ::ShowWindow(window.get(), SW_HIDE);
 }
 
@@ -205,16 +206,20 @@ Text shown(TextView path, bool isProgram)
 
 void TForm2::FormCreate()
 {
-    const LauncherSettings current = FLauncher.currentSettings();
-    setText(CoverPic, shown(current.coverPic, false));
-    setText(FrameName, current.frameName);
-    setChecked(PowerDVD, current.powerDVD);
-    setText(PowerDVD_FP, shown(current.powerDVDPath, true));
-    setChecked(GDivX, current.gDivX);
-    setText(GDivX_FP, shown(current.gDivXPath, true));
-    setChecked(WMP, current.wmp);
-    setText(WMP_FP, shown(current.wmpPath, true));
-    setText(MoviePath, shown(current.moviePath, false));
+    showSettings(FSession.shownInEditor());
+}
+
+void TForm2::showSettings(const LauncherSettings& shown)
+{
+    setText(CoverPic, shown.coverPic);
+    setText(FrameName, shown.frameName);
+    setChecked(PowerDVD, shown.powerDVD);
+    setText(PowerDVD_FP, shown.powerDVDPath);
+    setChecked(GDivX, shown.gDivX);
+    setText(GDivX_FP, shown.gDivXPath);
+    setChecked(WMP, shown.wmp);
+    setText(WMP_FP, shown.wmpPath);
+    setText(MoviePath, shown.moviePath);
 }
 
 namespace {
@@ -357,34 +362,34 @@ LauncherSettings TForm2::editedSettings() const
 
 void TForm2::SaveBtnClick()
 {
-    const LauncherSettings edited = editedSettings();
-    const Text folder = programFolder();
-    // Settings that will not work on the viewer's computer are saved only when the publisher says
-    // so; going back leaves the fields as they are, to be mended.
-    const Text warnings = settingsWarnings(edited, folder, System::Windows);
-    if (!warnings.empty() && !askQuestion(warnings, saveAnywayAnswer, backToEditingAnswer))
+    save();
+}
+
+void TForm2::save()
+{
+    const SaveOutcome outcome = FSession.save(editedSettings(), [](const Text& question) {
+        return askQuestion(question, saveAnywayAnswer, backToEditingAnswer);
+    });
+    // Going back leaves the fields as they are, to be mended; a failed write raised above, and
+    // the dialog stays open.
+    if (!outcome.saved)
         return;
-    // Files on the medium are stored relative to it, so the settings still fit when the medium
-    // is in another drive; the launcher keeps the paths as typed, which name the same files.
-    LauncherSettings stored = edited;
-    stored.moviePath = portableSettingsPath(folder, edited.moviePath, false, System::Windows);
-    stored.coverPic = portableSettingsPath(folder, edited.coverPic, false, System::Windows);
-    stored.powerDVDPath = portableSettingsPath(folder, edited.powerDVDPath, true, System::Windows);
-    stored.gDivXPath = portableSettingsPath(folder, edited.gDivXPath, true, System::Windows);
-    stored.wmpPath = portableSettingsPath(folder, edited.wmpPath, true, System::Windows);
-    // A failed write raises here: the launcher is not updated and the dialog stays open.
-    const Text notice = writeLauncherSettings(settingsFilePath(), stored, System::Windows);
-    writeWindowFontSubsetFor(edited.frameName);
-    FLauncher.applySettings(edited);
-    // The cover is found as the next start will find it.
-    FLauncher.LoadCover(coverPathFor(folder, edited.coverPic, System::Windows));
+    writeWindowFontSubsetFor(outcome.subsetTitle);
+    FSaved = FSession.settings();
+    if (FSavedFunction)
+        FSavedFunction(*FSaved);
     // Saved, but without waiting for other saves of the file: the publisher is told.
-    if (!notice.empty())
-        showPlainMessage(notice, window.get());
+    if (!outcome.notice.empty())
+        showPlainMessage(outcome.notice, window.get());
     close();
 }
 
 void TForm2::Button3Click()
+{
+    discard();
+}
+
+void TForm2::discard()
 {
     close();
 }

@@ -1,28 +1,37 @@
 #pragma once
 
 #include "Handles.h"
+#include "LauncherSession.h"
 #include "LauncherSettings.h"
 #include "Pictures.h"
 
 #include <windows.h>
 
-class TForm1;
+#include <functional>
+#include <optional>
 
-// The settings editor: a modal dialog that starts from the launcher's current state, lets the
-// user browse for the movie, the cover and the players, and on saving writes Launcher.ini and
-// updates the launcher at once. No button is the default: Enter presses the focused button only,
-// and Escape does nothing, so a stray key loses nothing.
+// The settings editor: a modal dialog that starts from the settings of the launcher's session,
+// lets the user browse for the movie, the cover and the players, and saves through the session
+// (which asks first about settings that will not work, and writes Launcher.ini). No button is the
+// default: Enter presses the focused button only, and Escape does nothing, so a stray key loses
+// nothing.
 class TForm2
 {
 public:
-    explicit TForm2(TForm1& launcher);
+    // Called with the settings the launcher shows from now on, once they were written; it may
+    // raise (a cover that cannot be shown), and the dialog then stays open.
+    using SavedFunction = std::function<void(const LauncherSettings&)>;
+
+    // A dialog owned by the window `owner` that edits the settings of `session`.
+    TForm2(HWND owner, LauncherSession& session, SavedFunction saved = {});
     TForm2(const TForm2&) = delete;
     TForm2& operator=(const TForm2&) = delete;
     ~TForm2();
 
-    // Shows the dialog and returns when it is closed (saved, discarded or its close box); the
-    // launcher takes no input meanwhile, but its title goes on scrolling.
-    void showModal();
+    // Shows the dialog and returns when it is closed (saved, discarded or its close box): the
+    // settings the launcher shows from now on when they were saved, else nothing. The owner takes
+    // no input meanwhile, but its title goes on scrolling.
+    std::optional<LauncherSettings> showModal();
 
     // Event handlers, named after their control and event.
     void FormCreate();
@@ -43,10 +52,16 @@ private:
     void onCommand(int id);
     void browse(HWND target, const wchar_t* title, const wchar_t* defaultExt,
                 const wchar_t* initialName, bool isProgram);
+    void showSettings(const LauncherSettings& shown);
     LauncherSettings editedSettings() const;
+    void save();
+    void discard();
     void close();
 
-    TForm1& FLauncher;
+    HWND FOwner;
+    LauncherSession& FSession;
+    SavedFunction FSavedFunction;
+    std::optional<LauncherSettings> FSaved;
     Window window;
     int FDpi = 96;
     Font font;

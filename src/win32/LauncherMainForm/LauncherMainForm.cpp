@@ -11,11 +11,12 @@
 #include "RegionFromBitmap.h"
 #include "Resources.h"
 #include "ShellOpen.h"
-#include "WinHandle.h"
+#include "WideText.h"
 
 #include <windowsx.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <vector>
 
@@ -34,6 +35,8 @@ enum ControlId
 };
 
 constexpr UINT_PTR timer1 = 1;
+// The window's caption, never painted: window lists and screen readers show it.
+constexpr TextView applicationName = u"Corvale DivX Launcher";
 // Posted when painting raised an error: the report is shown once the paint has finished.
 constexpr UINT reportPaintErrorMessage = WM_APP + 1;
 
@@ -53,14 +56,14 @@ struct ButtonPlace
     int id;
     int resource;
     int left, top;
-    const wchar_t* name; // what a screen reader says: the button's text, never painted
+    SpokenControl spoken; // what a screen reader says: the button's text, never painted
 };
 constexpr ButtonPlace largeButtons[] = {
-    {idPowerDVD, IDP_BTN_POWERDVD, 367, 68, L"Cyberlink PowerDVD"},
-    {idGDivX, IDP_BTN_GDIVX, 367, 116, L"Global DivX Player"},
-    {idWMP, IDP_BTN_WMP, 367, 164, L"Windows Media Player"},
-    {idSystemPack, IDP_BTN_SYSTEMPACK, 367, 302, L"安裝系統套件"},
-    {idIniEdit, IDP_BTN_INIEDIT, 367, 354, L"INI 編輯器"},
+    {idPowerDVD, IDP_BTN_POWERDVD, 367, 68, SpokenControl::PowerDVD},
+    {idGDivX, IDP_BTN_GDIVX, 367, 116, SpokenControl::GDivX},
+    {idWMP, IDP_BTN_WMP, 367, 164, SpokenControl::WMP},
+    {idSystemPack, IDP_BTN_SYSTEMPACK, 367, 302, SpokenControl::SystemPack},
+    {idIniEdit, IDP_BTN_INIEDIT, 367, 354, SpokenControl::IniEdit},
 };
 constexpr int largeButtonWidth = 174, largeButtonHeight = 25;
 // PlayBtn: the round button over the ▶ drawn in the skin's bottom bar.
@@ -150,11 +153,11 @@ TForm1::TForm1()
     const POINT corner{200, 130};
     // WS_POPUP: no border and no caption bar. The caption is never painted, but window lists and
     // screen readers show it. The window procedure keeps the handle from WM_NCCREATE on.
-    const HWND created = ::CreateWindowExW(WS_EX_CONTROLPARENT, className, L"Corvale DivX Launcher",
-                                           WS_POPUP | WS_CLIPCHILDREN | WS_SYSMENU | WS_MINIMIZEBOX,
-                                           scaled(corner.x, FDpi), scaled(corner.y, FDpi),
-                                           scaled(clientWidth, FDpi), scaled(clientHeight, FDpi),
-                                           nullptr, nullptr, ::GetModuleHandleW(nullptr), this);
+    const HWND created = ::CreateWindowExW(
+        WS_EX_CONTROLPARENT, className, wide(Text(applicationName)),
+        WS_POPUP | WS_CLIPCHILDREN | WS_SYSMENU | WS_MINIMIZEBOX, scaled(corner.x, FDpi),
+        scaled(corner.y, FDpi), scaled(clientWidth, FDpi), scaled(clientHeight, FDpi), nullptr,
+        nullptr, ::GetModuleHandleW(nullptr), this);
     if (!created)
         throw LauncherError(u"The launcher window could not be created");
     if (const int dpi = dpiOf(created); dpi != FDpi)
@@ -197,24 +200,23 @@ void TForm1::createControls()
 {
     const HINSTANCE instance = ::GetModuleHandleW(nullptr);
     HWND* const handles[] = {&PowerDVD, &GDivX, &WMP, &SystemPack, &IniEdit};
-    const auto button = [&](int id, const wchar_t* name) {
-        return ::CreateWindowExW(
-            0, L"BUTTON", name, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_OWNERDRAW, 0, 0, 0, 0,
-            window.get(), reinterpret_cast<HMENU>(INT_PTR(id)), instance, nullptr);
+    const auto button = [&](int id, SpokenControl spoken) {
+        return ::CreateWindowExW(0, L"BUTTON", wide(spokenName(spoken).name),
+                                 WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_OWNERDRAW, 0, 0, 0, 0,
+                                 window.get(), reinterpret_cast<HMENU>(INT_PTR(id)), instance,
+                                 nullptr);
     };
     // Created in the order of the tab stops: the ▶ comes after the player buttons.
     for (std::size_t i = 0; i < std::size(largeButtons); ++i) {
-        *handles[i] = button(largeButtons[i].id, largeButtons[i].name);
+        *handles[i] = button(largeButtons[i].id, largeButtons[i].spoken);
         if (handles[i] == &WMP) {
-            PlayBtn = button(idPlayBtn, L"播放");
+            PlayBtn = button(idPlayBtn, SpokenControl::PlayBtn);
             ::SetWindowLongPtrW(PlayBtn, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
             FPlayBtnProc = reinterpret_cast<WNDPROC>(::SetWindowLongPtrW(
                 PlayBtn, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&TForm1::playBtnProc)));
         }
     }
-    CloseBtn = ::CreateWindowExW(
-        0, L"BUTTON", L"關閉", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_OWNERDRAW, 0, 0, 0, 0,
-        window.get(), reinterpret_cast<HMENU>(INT_PTR(idCloseBtn)), instance, nullptr);
+    CloseBtn = button(idCloseBtn, SpokenControl::CloseBtn);
 }
 
 void TForm1::placeControls()
@@ -290,26 +292,28 @@ void TForm1::applyShapes()
 
 void TForm1::FormCreate()
 {
-    LauncherSettings settings = readLauncherSettings(settingsFilePath(), System::Windows);
-    settings.coverPic = coverPathFor(programFolder(), settings.coverPic, System::Windows);
-    applySettings(settings);
-    LoadCover(settings.coverPic);
+    FSession.load();
+    showSettings();
+    LoadCover(FSession.settings().coverPic);
 }
 
-void TForm1::setTitle(TextView title)
+void TForm1::showSettings()
 {
-    FTitle = Text(title);
+    const LauncherSettings& settings = FSession.settings();
     // The labels keep their left positions; only their width follows the text, measured at 96
     // dpi, where the marquee counts.
     const WindowDC dc(window.get());
     const Font measuring = makeFont(monoFamily, 24, true);
-    FTitleWidth = textWidth(dc.get(), measuring.get(), FTitle);
+    FTitleWidth = textWidth(dc.get(), measuring.get(), settings.frameName);
     // Window lists and screen readers name the window by the movie's title first.
-    const Text caption =
-        FTitle.empty() ? Text(u"Corvale DivX Launcher") : FTitle + u" - Corvale DivX Launcher";
-    ::SetWindowTextW(window.get(), wide(caption));
+    ::SetWindowTextW(window.get(), wide(FSession.windowName(applicationName)));
     const RECT mask = maskRect();
     ::InvalidateRect(window.get(), &mask, FALSE);
+    ::EnableWindow(PowerDVD, settings.powerDVD);
+    ::EnableWindow(GDivX, settings.gDivX);
+    ::EnableWindow(WMP, settings.wmp);
+    // The ▶ plays as the first enabled player's button does; with every player off, it is off.
+    ::EnableWindow(PlayBtn, FSession.playAction().has_value());
 }
 
 void TForm1::CloseBtnClick()
@@ -319,7 +323,9 @@ void TForm1::CloseBtnClick()
 
 void TForm1::LoadCover(TextView path)
 {
-    FCoverPath = Text(path);
+    LauncherSettings settings = FSession.settings();
+    settings.coverPic = Text(path);
+    FSession.setSettings(settings);
     // No file at the path leaves the cover as it is; a file that cannot be shown raises.
     auto picture = readCoverPicture(path);
     if (!picture)
@@ -330,37 +336,6 @@ void TForm1::LoadCover(TextView path)
     const RECT area = logicalRect(coverArea.left, coverArea.top, coverArea.right - coverArea.left,
                                   coverArea.bottom - coverArea.top);
     ::InvalidateRect(window.get(), &area, FALSE);
-}
-
-LauncherSettings TForm1::currentSettings() const
-{
-    LauncherSettings settings;
-    settings.coverPic = FCoverPath;
-    settings.frameName = FTitle;
-    settings.powerDVD = ::IsWindowEnabled(PowerDVD) != 0;
-    settings.powerDVDPath = FPowerDVDPath;
-    settings.gDivX = ::IsWindowEnabled(GDivX) != 0;
-    settings.gDivXPath = FGDivXPath;
-    settings.wmp = ::IsWindowEnabled(WMP) != 0;
-    settings.wmpPath = FWMPPath;
-    settings.moviePath = FMoviePath;
-    return settings;
-}
-
-void TForm1::applySettings(const LauncherSettings& settings)
-{
-    FCoverPath = settings.coverPic;
-    setTitle(settings.frameName);
-    ::EnableWindow(PowerDVD, settings.powerDVD);
-    FPowerDVDPath = settings.powerDVDPath;
-    ::EnableWindow(GDivX, settings.gDivX);
-    FGDivXPath = settings.gDivXPath;
-    ::EnableWindow(WMP, settings.wmp);
-    FWMPPath = settings.wmpPath;
-    FMoviePath = settings.moviePath;
-    // The ▶ plays as the first enabled player's button does; with every player off, it is off.
-    ::EnableWindow(PlayBtn,
-                   firstEnabledPlayer(settings.powerDVD, settings.gDivX, settings.wmp).has_value());
 }
 
 void TForm1::PowerDVDClick()
@@ -385,42 +360,23 @@ void TForm1::SystemPackClick()
 
 void TForm1::LaunchPlayer(TLaunchAction action, bool playBar)
 {
-    // A double click, a habit from desktop icons, would start the player twice: an activation
-    // within a second of the same button's last start starts nothing. A failed start arms
-    // nothing, so trying again after its message works at once.
-    ULONGLONG& lastStart = FLastStart[std::size_t(action) % FLastStart.size()];
-    const ULONGLONG now = ::GetTickCount64();
-    if (lastStart != 0 && now - lastStart < 1000)
-        return;
-    const Text folder = programFolder();
-    const PlayerPaths paths{FPowerDVDPath, FGDivXPath, FWMPPath, FMoviePath};
-    const LaunchPlan plan =
-        planLaunch(action, paths, folder, playlistFilePath(), System::Windows, playBar);
-    if (!plan.refusal.empty()) {
-        showPlainMessage(plan.refusal);
-        return;
-    }
-    // A list that cannot be written is not reported: the player is started all the same.
-    if (plan.playlistEntry)
-        writePlaylist(plan.command.parameters, *plan.playlistEntry);
-    const int result = plan.command.asDocument
-                           ? ShellOpenDocument(plan.command.file, folder)
-                           : ShellOpen(plan.command.file, plan.command.parameters, folder);
-    if (result > 32)
-        lastStart = ::GetTickCount64();
-    const Text message = launchResultMessage(plan, result);
-    if (!message.empty())
-        showPlainMessage(message);
+    const LaunchOutcome outcome = FSession.launch(action, std::chrono::steady_clock::now(), playBar);
+    if (!outcome.message.empty())
+        showPlainMessage(outcome.message);
 }
 
 void TForm1::PlayBtnClick()
 {
-    if (const auto player = firstEnabledPlayer(::IsWindowEnabled(PowerDVD),
-                                               ::IsWindowEnabled(GDivX), ::IsWindowEnabled(WMP)))
+    if (const auto player = FSession.playAction())
         LaunchPlayer(*player, true);
 }
 
 void TForm1::BitBtn2Click()
+{
+    editSettings();
+}
+
+void TForm1::editSettings()
 {
     // A path or a title typed in the editor may hold any character: the full font takes the
     // subset's place, and this window's texts are drawn from it too from now on (the same pixels).
@@ -428,7 +384,10 @@ void TForm1::BitBtn2Click()
         makeFonts();
         ::InvalidateRect(window.get(), nullptr, FALSE);
     }
-    TForm2 editor(*this);
+    TForm2 editor(window.get(), FSession, [this](const LauncherSettings& saved) {
+        showSettings();
+        LoadCover(saved.coverPic);
+    });
     editor.showModal();
 }
 
@@ -580,9 +539,9 @@ void TForm1::paintTitleStrip(HDC dc)
     ::IntersectClipRect(dc, mask.left, mask.top, mask.right, mask.bottom);
     Selected font(dc, titleFont.get());
     drawText(dc, scaled(maskLeft + FTitleLeft + Marquee::shadowOffset, FDpi),
-             scaled(maskTop + 10, FDpi), FTitle, inactiveCaption);
-    drawText(dc, scaled(maskLeft + FTitleLeft, FDpi), scaled(maskTop + 9, FDpi), FTitle,
-             RGB(0, 0, 0));
+             scaled(maskTop + 10, FDpi), FSession.settings().frameName, inactiveCaption);
+    drawText(dc, scaled(maskLeft + FTitleLeft, FDpi), scaled(maskTop + 9, FDpi),
+             FSession.settings().frameName, RGB(0, 0, 0));
 }
 
 void TForm1::drawButton(const DRAWITEMSTRUCT& item)

@@ -3,6 +3,7 @@
 #include "Handles.h"
 #include "JpegImage.h"
 #include "LaunchCommands.h"
+#include "LauncherSession.h"
 #include "LauncherSettings.h"
 #include "Pictures.h"
 
@@ -33,13 +34,8 @@ public:
     // "JPEG error #N" for one that is no JPEG picture; the previous picture then stays.
     void LoadCover(TextView path);
 
-    // The launcher's settings as they stand: title, paths, which players are enabled, and as
-    // cover the full path last handed to LoadCover.
-    LauncherSettings currentSettings() const;
-
-    // Takes over edited settings at once: the paths, the title (which goes on scrolling from
-    // where it is) and which player buttons are enabled. The cover is loaded by LoadCover.
-    void applySettings(const LauncherSettings& settings);
+    // The session this window shows.
+    LauncherSession& session() { return FSession; }
 
     // Event handlers, named after their control and event.
     void FormCreate();
@@ -53,11 +49,13 @@ public:
     void Image2MouseDown(int button, POINT position);
     void Timer1Timer();
 
-    // Starts the movie in a player, or the system pack's setup, and tells the user when that
-    // failed. A second activation within a second of the same action's last start is taken as
-    // part of a double click and starts nothing.
-    // `playBar`: asked for by the ▶, whose messages name it.
+    // Starts the movie in a player, or the system pack's setup, through the session, and shows
+    // its message (see LauncherSession::launch). `playBar`: asked for by the ▶, whose messages
+    // name it.
     void LaunchPlayer(TLaunchAction action, bool playBar = false);
+
+    // Opens the settings editor over the session; what it saves is shown here at once.
+    void editSettings();
 
     // The window class's name, which the editor and the tests find it by.
     static constexpr const wchar_t* className = L"TForm1";
@@ -80,7 +78,9 @@ private:
     void drawPlayButton(HDC dc, const RECT& face, bool pressed, bool focused);
     static LRESULT CALLBACK playBtnProc(HWND button, UINT message, WPARAM wParam, LPARAM lParam);
     void onCommand(int id);
-    void setTitle(TextView title);
+    // Shows the session's settings: the title (which goes on scrolling from where it is), the
+    // names a screen reader gives, and which player buttons are enabled.
+    void showSettings();
     void reportPaintError();
 
     RECT logicalRect(int left, int top, int width, int height) const;
@@ -110,15 +110,10 @@ private:
     Font captionFont;
     Font titleFont;
 
-    Text FCoverPath;
-    Text FPowerDVDPath;
-    Text FGDivXPath;
-    Text FWMPPath;
-    Text FMoviePath;
+    LauncherSession FSession{System::Windows};
 
-    // FrameName and FrameName_Shadow: one text, the title's left edge in the strip (the shadow
-    // lies 2 pixels right of and 1 below it) and its width, all at 96 dpi.
-    Text FTitle;
+    // FrameName and FrameName_Shadow: the session's title, its left edge in the strip (the
+    // shadow lies 2 pixels right of and 1 below it) and its width, all at 96 dpi.
     int FTitleLeft = Marquee::titleStart;
     int FTitleWidth = 0;
 
@@ -129,7 +124,4 @@ private:
     bool FCoverOpaque = true;
     bool FCoverDecoded = false;
     Text FPaintError;
-
-    // When each action last started its program (GetTickCount64), indexed by the action's number.
-    std::array<ULONGLONG, 5> FLastStart{};
 };
