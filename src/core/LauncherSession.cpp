@@ -59,7 +59,8 @@ LaunchOutcome LauncherSession::launch(TLaunchAction action,
     const Text folder = programFolder();
     const PlayerPaths paths{FSettings.powerDVDPath, FSettings.gDivXPath, FSettings.wmpPath,
                             FSettings.moviePath};
-    const LaunchPlan plan = planLaunch(action, paths, folder, FStarter->listPath(), FSystem, playBar);
+    const LaunchPlan plan =
+        planLaunch(action, paths, folder, FStarter->listPath(), FSystem, playBar);
     if (!plan.refusal.empty()) {
         outcome.message = plan.refusal;
         return outcome;

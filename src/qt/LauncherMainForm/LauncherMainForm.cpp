@@ -239,7 +239,8 @@ void TForm1::SystemPackClick()
 
 void TForm1::LaunchPlayer(TLaunchAction action, bool playBar)
 {
-    const LaunchOutcome outcome = FSession.launch(action, std::chrono::steady_clock::now(), playBar);
+    const LaunchOutcome outcome =
+        FSession.launch(action, std::chrono::steady_clock::now(), playBar);
     if (!outcome.message.empty())
         showPlainMessage(toQString(outcome.message));
 }
