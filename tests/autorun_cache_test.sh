@@ -39,10 +39,12 @@ printf 'not a folder\n' > "$work/no-cache"
 chmod 644 "$work/no-cache"
 mkdir -p "$work/elsewhere"
 chmod 755 "$work/elsewhere"
-# start [<command>...]: autorun.sh as the viewer (or through the command); sets status.
+# start [<command>...]: autorun.sh as the viewer (or through the command); sets status. No window
+# is shown (no display for a progress window), but a platform is named, as a session without X
+# or Wayland would, so that the script goes on to the launcher.
 start() {
     (cd "$work/elsewhere" && env -u XDG_RUNTIME_DIR -u DISPLAY -u WAYLAND_DISPLAY \
-        XDG_CACHE_HOME="$work/no-cache/cache" TMPDIR="$work/shared" HOME="$work/home" \
+        QT_QPA_PLATFORM=offscreen XDG_CACHE_HOME="$work/no-cache/cache" TMPDIR="$work/shared" HOME="$work/home" \
         "$@" sh "$work/stick/autorun.sh" >"$work/autorun.log" 2>&1 </dev/null)
     status=$?
 }

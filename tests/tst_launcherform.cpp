@@ -15,6 +15,7 @@
 #include <QElapsedTimer>
 #include <QFrame>
 #include <QLabel>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -221,9 +222,13 @@ private slots:
     {
         TForm1 form;
         const Window w(&form);
-        // At its designed place, which the test's screen (800 x 800) has room for (the windows on
-        // a screen too small for them: tests/e2e/launcher_e2e.sh).
-        QCOMPARE(form.geometry(), QRect(200, 130, 582, 496));
+        // At its designed place where the test's screen (800 x 800 pixels) has room for it; scaled
+        // by two, the screen is 400 x 400 and the window's top left corner shows at its corner
+        // (the windows on a screen too small for them: tests/e2e/launcher_e2e.sh).
+        const QRect designed(200, 130, 582, 496);
+        const QRect screen = form.screen()->availableGeometry();
+        QCOMPARE(form.geometry(),
+                 screen.contains(designed) ? designed : QRect(screen.topLeft(), designed.size()));
         QVERIFY(form.windowFlags() & Qt::FramelessWindowHint);
         QCOMPARE(form.windowTitle(), QStringLiteral("Corvale DivX Launcher"));
         // Every control shows whole: it lies inside the window's shape (the skin's outline), and
