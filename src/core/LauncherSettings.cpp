@@ -301,9 +301,14 @@ bool isBareProgramName(TextView path, System system)
 
 bool namesOtherSystemsProgram(TextView programFolder, TextView path, System system)
 {
+    // A bare name that Windows finds no program for is another system's command ("vlc" saved on
+    // Linux), unless it names a Windows program by its extension: a missing "player.exe" is a
+    // Windows player that is not there, which the viewer is told.
     if (system == System::Windows)
         return (!path.empty() && path.front() == u'/') ||
-               (isBareProgramName(path, system) && findProgram(path).empty());
+               (isBareProgramName(path, system) && !endsWithIgnoringCase(path, u".exe") &&
+                !endsWithIgnoringCase(path, u".com") && !endsWithIgnoringCase(path, u".bat") &&
+                !endsWithIgnoringCase(path, u".cmd") && findProgram(path).empty());
     if (hasDriveLetter(path) || path.substr(0, 2) == u"\\\\")
         return true;
     return endsWithIgnoringCase(path, u".exe") &&

@@ -98,8 +98,9 @@ Text resolvedSettingsPath(TextView programFolder, TextView path, System system);
 bool isBareProgramName(TextView path, System system);
 
 // Whether a player path plainly names a program of the other system, which this one cannot run:
-// on Windows a path starting with "/", or a bare name this computer finds no program for
-// (findProgram: "vlc" saved on Linux); on Linux one with a drive letter or a "\\" share, or a
+// on Windows a path starting with "/", or a bare name without a Windows program's extension
+// (.exe, .com, .bat, .cmd) that this computer finds no program for (findProgram: "vlc" saved on
+// Linux); on Linux one with a drive letter or a "\\" share, or a
 // name ending in ".exe" that names no existing file. Such a player plays the movie with the
 // system's own player, as an empty path does.
 bool namesOtherSystemsProgram(TextView programFolder, TextView path, System system);

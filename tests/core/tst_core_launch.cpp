@@ -152,8 +152,10 @@ CORE_CASE(aMovieLikeAnOptionGoesAsAPath)
         writeBytes(folder.file(utf8FromText(c.movie)), "x");
         PlayerPaths paths;
         paths.moviePath = c.movie;
-        paths.wmpPath = u"player";
-        paths.gDivXPath = u"player";
+        // A player Windows looks up by name, but cannot find here: it is still started.
+        const Text player = separator == u"\\" ? u"player.exe" : u"player";
+        paths.wmpPath = player;
+        paths.gDivXPath = player;
         for (const TLaunchAction action : {laWMP, laGDivX}) {
             const LaunchPlan plan = planLaunch(action, paths, programFolder, u"", here);
             CHECK(plan.refusal.empty());

@@ -82,7 +82,9 @@ CORE_CASE(launchStartsThePlanAndGuardsAgainstADoubleClick)
     LauncherSession session(here, &starter);
     LauncherSettings settings;
     settings.moviePath = u"movie.avi";
-    settings.wmpPath = u"wmp";
+    // A player looked up by name, which Windows knows by its extension.
+    const Text wmp = separator == u"\\" ? u"wmp.exe" : u"wmp";
+    settings.wmpPath = wmp;
     settings.powerDVDPath = u"players" + separator + u"pdvd";
     session.setSettings(settings);
     const auto start = std::chrono::steady_clock::now();
@@ -90,7 +92,7 @@ CORE_CASE(launchStartsThePlanAndGuardsAgainstADoubleClick)
     const LaunchOutcome first = session.launch(laWMP, start);
     CHECK(!first.ignoredAsDoubleClick);
     CHECK(first.started.has_value());
-    CHECK_EQ(first.started.value_or(LaunchCommand{}).file, Text(u"wmp"));
+    CHECK_EQ(first.started.value_or(LaunchCommand{}).file, wmp);
     CHECK_EQ(first.started.value_or(LaunchCommand{}).parameters, Text(u"movie.avi"));
     CHECK_EQ(first.result, ShellResult::Success);
     CHECK_EQ(first.message, Text());
@@ -136,7 +138,9 @@ CORE_CASE(aFailedLaunchSaysWhyAndArmsNothing)
     LauncherSession session(here, &starter);
     LauncherSettings settings;
     settings.moviePath = u"movie.avi";
-    settings.wmpPath = u"wmp";
+    // A player looked up by name, which Windows knows by its extension.
+    const Text wmp = separator == u"\\" ? u"wmp.exe" : u"wmp";
+    settings.wmpPath = wmp;
     session.setSettings(settings);
     const auto start = std::chrono::steady_clock::now();
 
