@@ -25,9 +25,13 @@ private slots:
     {
         QVERIFY(desktop.isValid() && documents.isValid());
         const QString recorder = desktop.filePath("recorder.sh");
-        writeBytes(recorder, "#!/bin/sh\n"
-                             "grep '^Sig\\(Ign\\|Blk\\):' /proc/$$/status > \"$1.tmp\" && "
-                             "mv \"$1.tmp\" \"$1.out\"\n");
+        // The shell reads its own status with builtins only: while it waits for a child, a shell
+        // may block every signal for a moment, which a child reading the shell's status would see.
+        writeBytes(recorder,
+                   "#!/bin/sh\n"
+                   "while read -r line; do case $line in SigBlk:*|SigIgn:*) "
+                   "printf '%s\\n' \"$line\";; esac; done < /proc/$$/status > \"$1.tmp\"\n"
+                   "mv \"$1.tmp\" \"$1.out\"\n");
         ::chmod(QFile::encodeName(recorder).constData(), 0755);
         QVERIFY(QDir(desktop.path()).mkdir("applications"));
         writeBytes(desktop.filePath("applications/recorder.desktop"),
