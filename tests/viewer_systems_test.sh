@@ -17,7 +17,16 @@ set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/checks.sh"
 cache=${MOVIE_LAUNCHER_TEST_CACHE:-/var/cache/movie-launcher-tests}
-mirror_url=${MOVIE_LAUNCHER_TEST_MIRROR:-http://deb.debian.org/debian}
+# The Debian mirror this machine's own package sources already use (the main archive, not the
+# security one), unless one is given.
+configured_mirror() {
+    {
+        awk '/^URIs:/ { for (i = 2; i <= NF; i++) print $i }' /etc/apt/sources.list.d/*.sources
+        awk '$1 == "deb" { for (i = 2; i <= NF; i++) if ($i !~ /^\[/) { print $i; break } }' \
+            /etc/apt/sources.list /etc/apt/sources.list.d/*.list
+    } 2>/dev/null | grep -v -- '-security' | head -n 1
+}
+mirror_url=${MOVIE_LAUNCHER_TEST_MIRROR:-$(configured_mirror)}
 
 if [ "$(id -u)" -ne 0 ]; then
     echo "SKIP: the viewer systems need root (mmdebstrap, chroot and mounts); run the tests as root"
@@ -53,7 +62,7 @@ ensure_system() {
         echo "Building the $suite viewer system in $root (kept for later runs)" >&2
         rm -rf --one-file-system "$root.new" "$root"
         if ! mmdebstrap --quiet --variant=minbase --components=main \
-            ${packages:+--include="${packages// /,}"} "$suite" "$root.new" "$mirror_url" >&2; then
+            ${packages:+--include="${packages// /,}"} "$suite" "$root.new" ${mirror_url:+"$mirror_url"} >&2; then
             rm -rf --one-file-system "$root.new"
             exit 1
         fi
