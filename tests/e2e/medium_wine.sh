@@ -29,8 +29,15 @@ start_virtual_display
 
 fingerprint() { (cd "$medium" && find . -type f -print0 | sort -z | xargs -0 sha256sum); }
 fingerprint >"$work/before"
+# autorun.inf as text: UTF-16 with its byte-order mark where the label is no ASCII.
+inf_text() {
+    case $(od -An -tx1 -N2 "$1" | tr -d ' \n') in
+        fffe) tail -c +3 "$1" | iconv -f UTF-16LE -t UTF-8 ;;
+        *) cat "$1" ;;
+    esac | tr -d '\r'
+}
 check "autorun.inf starts Launcher.exe with its icon" \
-    test "$(tr -d '\r' <"$medium/autorun.inf" | grep -E '^(open|icon)=' | tr '\n' ' ')" = \
+    test "$(inf_text "$medium/autorun.inf" | grep -E '^(open|icon)=' | tr '\n' ' ')" = \
     "open=Launcher.exe icon=Launcher.exe,0 "
 check "Launcher.exe imports only Windows' own libraries" \
     test -z "$(x86_64-w64-mingw32-objdump -p "$medium/Launcher.exe" | sed -n 's/.*DLL Name: //p' |
