@@ -31,7 +31,7 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 launcher="" debug="" example="" font="" subsetter="" plugins="" translation="" out=""
-windows_launcher="" windows_licenses="" tool=""
+windows_launcher="" windows_licenses="" labels_tool=""
 while [ $# -gt 0 ]; do
     case $1 in
         --launcher) launcher=$2; shift 2 ;;
@@ -43,7 +43,7 @@ while [ $# -gt 0 ]; do
         --windows-launcher) windows_launcher=$2; shift 2 ;;
         --windows-licenses) windows_licenses=$2; shift 2 ;;
         --translation) translation=$2; shift 2 ;;
-        --tool) tool=$2; shift 2 ;;
+        --tool) labels_tool=$2; shift 2 ;;
         -*) echo "make-medium.sh: unknown option $1" >&2; exit 2 ;;
         *) out=$1; shift ;;
     esac
@@ -165,8 +165,8 @@ chmod 755 "$staging/autorun.sh"
 # Windows' AutoPlay reads autorun.inf from a disc's root: what to start, its icon and the label.
 if [ -n "$windows_launcher" ]; then
     x86_64-w64-mingw32-strip --strip-all -o "$staging/Launcher.exe" "$windows_launcher"
-    if [ -n "$tool" ]; then
-        "$tool" autorun "$staging/Launcher.ini" "$staging/autorun.inf"
+    if [ -n "$labels_tool" ]; then
+        "$labels_tool" autorun "$staging/Launcher.ini" "$staging/autorun.inf"
         chmod 644 "$staging/autorun.inf"
     else
         cp "$here/autorun.inf" "$staging/autorun.inf"

@@ -382,7 +382,8 @@ Text settingsWarnings(const LauncherSettings& edited, TextView programFolder, Sy
                              u"請把它複製到光碟或隨身碟的資料夾裡，再重新選擇。");
     else if (!edited.coverPic.empty()) {
         checkFile(u"封套圖片", edited.coverPic);
-        // A cover of other proportions than the place it is shown in is stretched out of shape.
+        // A cover of other proportions than the place it is shown in is stretched out of shape;
+        // from a tenth on it shows (a square picture is stretched by 6 %).
         const Text resolved = resolvedSettingsPath(
             programFolder, nativeSettingsPath(programFolder, edited.coverPic, system), system);
         std::shared_ptr<JpegImage> cover;
@@ -396,7 +397,7 @@ Text settingsWarnings(const LauncherSettings& edited, TextView programFolder, Sy
         if (cover && cover->width() > 0 && cover->height() > 0 &&
             std::abs(std::int64_t(cover->width()) * coverShownHeight -
                      std::int64_t(cover->height()) * coverShownWidth) *
-                    50 >
+                    10 >
                 std::int64_t(cover->height()) * coverShownWidth)
             say(u"封套圖片",
                 formatText(u"「%1」是 %2 × %3 像素，會拉成 %4 × %5 像素顯示，比例不同，圖會變形。"

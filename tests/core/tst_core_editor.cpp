@@ -125,6 +125,7 @@ CORE_CASE(coverShapeWarning)
     TemporaryFolder medium;
     writeBytes(medium.file("landscape.jpg"), dataFile("../fuzz/corpus/jpeg/baseline.jpg"));
     writeBytes(medium.file("cover.jpg"), dataFile("../../demo/cover.jpg"));
+    writeBytes(medium.file("square.jpg"), dataFile("../fuzz/corpus/jpeg/cmyk.jpg"));
     writeBytes(medium.file("broken.jpg"), "no JPEG at all");
     const struct
     {
@@ -137,6 +138,7 @@ CORE_CASE(coverShapeWarning)
          u"landscape.jpg",
          {u8("・封套圖片：「landscape.jpg」是 16 × 12 像素，會拉成 301 × 319 像素顯示，比例不同，"
              "圖會變形。請準備 301 × 319 像素（高解析度螢幕用 602 × 638）的圖片。")}},
+        {"a square cover, stretched by 6 %, is not mentioned", u"square.jpg", {}},
         {"a file that is no picture is left to the launcher's own message", u"broken.jpg", {}},
     };
     for (const auto& row : rows) {

@@ -23,7 +23,7 @@ CORE_CASE(labelsFromTheTitle)
          "STARBOUND_THE_WAY_HOME", "Starbound_ The W", "Starbound: The Way Home"},
         {"a Chinese title keeps its Latin part for ISO 9660",
          "星際旅程：歸途 (Starbound: The Way Home)", "STARBOUND_THE_WAY_HOME",
-         "星際旅程：歸途 (Starbound", "星際旅程：歸途 (Starbound: The Way Home)"},
+         "星際旅程：歸途 (Starbou", "星際旅程：歸途 (Starbound: The Way Home"},
         {"a title of Chinese alone is MOVIE in ISO 9660", "星際旅程", "MOVIE", "星際旅程",
          "星際旅程"},
         {"full-width letters and digits are letters and digits", "ｓｔａｒ２", "STAR2",

@@ -19,6 +19,7 @@
 #include "LauncherSettings.h"
 #include "MediumLabels.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
