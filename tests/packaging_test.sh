@@ -18,12 +18,16 @@ check "no menu entry leads to a launcher without a medium" \
     test ! -e "$prefix/share/applications/movie-launcher.desktop"
 
 tool=$prefix/lib/movie-launcher/medium_tool
-# text_of <file>: a settings file or autorun.inf as UTF-8 text without CRs, whichever encoding it has.
+# text_of <file>: a settings file or autorun.inf as UTF-8 text without CRs, whichever encoding it
+# has: UTF-16 with its mark, UTF-8, or else code page 950, as a new settings file is written.
 text_of() {
-    case $(od -An -tx1 -N2 "$1" | tr -d ' \n') in
-        fffe) tail -c +3 "$1" | iconv -f UTF-16LE -t UTF-8 ;;
-        *) cat "$1" ;;
-    esac | tr -d '\r'
+    if [ "$(od -An -tx1 -N2 "$1" | tr -d ' \n')" = fffe ]; then
+        tail -c +3 "$1" | iconv -f UTF-16LE -t UTF-8
+    elif iconv -f UTF-8 -t UTF-8 "$1" >/dev/null 2>&1; then
+        cat "$1"
+    else
+        iconv -f CP950 -t UTF-8 "$1"
+    fi | tr -d '\r'
 }
 # volume_id <image> <sector> <encoding>: the volume ID of the descriptor in that sector.
 volume_id() {
@@ -58,12 +62,15 @@ check "the settings can be edited by their owner" test -w "$work/stick/Launcher.
 # Files already there are kept, and a movie that is not there writes nothing.
 mkdir -p "$work/own"
 printf 'my own cover' > "$work/own/cover.jpg"
+printf '[autorun]\r\nopen=Launcher.exe\r\nlabel=My own\r\n' > "$work/own/autorun.inf"
 "$maker" "$work/own" > "$work/own.txt" 2>&1
 text_of "$work/own/Launcher.ini" > "$work/own.ini"
 check "without a movie the medium has empty settings" bash -c "
     grep -qx 'FrameName=' '$work/own.ini' && grep -qx 'MoviePath=' '$work/own.ini' && grep -qx 'CoverPic=' '$work/own.ini'"
 check "a file already there is kept" test "$(cat "$work/own/cover.jpg")" = "my own cover"
-check "it says what it kept" grep -q "cover.jpg" "$work/own.txt"
+check "a file of the medium's already there is kept, and it says so" bash -c "
+    grep -qx 'label=My own' <(tr -d '\r' < '$work/own/autorun.inf') && grep -qx '  autorun.inf' '$work/own.txt'"
+check "no save lock is left in the new medium" test ! -e "$work/stick/Launcher.ini.lock"
 "$maker" "$work/none" "$work/missing.avi" > "$work/missing.txt" 2>&1
 status=$?
 check "a movie that is not there is refused, and nothing is written" \
@@ -166,7 +173,7 @@ check "the .deb depends on the libraries of its own tools" bash -c "dpkg-deb -f 
 check "the .deb has a copyright file, a manual page and a changelog" bash -c "
     grep -q ' ./usr/share/doc/movie-launcher/copyright$' '$work/deb.txt' &&
     grep -q ' ./usr/share/man/man1/movie-launcher-medium.1.gz$' '$work/deb.txt' &&
-    grep -q ' ./usr/share/doc/movie-launcher/changelog.Debian.gz$' '$work/deb.txt'"
+    grep -q ' ./usr/share/doc/movie-launcher/changelog.gz$' '$work/deb.txt'"
 check "its README is the publisher's: no build tree, no developer's script" bash -c "
     ! grep -q -e 'build/' -e 'tools/medium.sh' '$prefix/share/doc/movie-launcher/README' &&
     grep -q 'On Windows' '$prefix/share/doc/movie-launcher/README'"
