@@ -4,7 +4,7 @@
 # title, the movie and the cover and saves them. The settings file then holds them, the window
 # shows them, and the font subset holds the title's characters.
 #
-#   kit_wine.sh <movie-launcher-kit.zip> <folder of window_text.exe> <demo folder>
+#   kit_wine.sh <movie-launcher-kit.zip> <folder of window_text.exe> <demo folder (its movie)>
 #
 # Skipped (77) where the kit was not made (the Linux build made without the Windows launcher).
 set -uo pipefail
@@ -35,13 +35,17 @@ controls() { wine_run "$helpers/window_text.exe" controls TForm2; }
 focused() { wine_run "$helpers/window_text.exe" focus "$1"; }
 geometry() { eval "$(xdotool getwindowgeometry --shell "$1")"; echo "$X $Y $WIDTH $HEIGHT"; }
 not() { ! "$@"; }
-# The settings file as text, whichever encoding the save chose.
+# The settings file as text, whichever encoding the save chose: UTF-16 with its mark, UTF-8, or
+# else code page 950, as Windows writes a new file.
 settings_text() {
     local file=$stick/Launcher.ini
-    case $(od -An -tx1 -N2 "$file" | tr -d ' \n') in
-        fffe) tail -c +3 "$file" | iconv -f UTF-16LE -t UTF-8 ;;
-        *) cat "$file" ;;
-    esac | tr -d '\r'
+    if [ "$(od -An -tx1 -N2 "$file" | tr -d ' \n')" = fffe ]; then
+        tail -c +3 "$file" | iconv -f UTF-16LE -t UTF-8
+    elif iconv -f UTF-8 -t UTF-8 "$file" >/dev/null 2>&1; then
+        cat "$file"
+    else
+        iconv -f CP950 -t UTF-8 "$file"
+    fi | tr -d '\r'
 }
 
 stick=$work/stick
@@ -55,7 +59,7 @@ check "it holds none of the demo's files" bash -c "
 cp "$stick/wqy-microhei-subset.ttc" "$work/kit-subset.ttc"
 # The publisher's movie and cover, beside Launcher.exe.
 cp "$demo/movie.avi" "$stick/Starbound.avi"
-cp "$demo/cover.jpg" "$stick/front.jpg"
+convert -size 301x319 xc:'rgb(220,40,40)' -quality 95 "$stick/front.jpg"
 
 (cd "$work" && exec "$wine_loader" "$stick/Launcher.exe" >"$work/launcher.log" 2>&1) &
 pid=$!
@@ -90,29 +94,38 @@ focus_on() {
 }
 check "the movie is typed into its box" focus_on "Edit|Starbound.avi"
 focus_on "Edit|front.jpg" && xdotool key Tab Tab
-xdotool type --delay 40 "Starbound Kit"
-check "the title is typed into its box" test "$(focused TForm2)" = "Edit|Starbound Kit"
+# A title with characters of its own, which the kit's subset (the window texts and the commonest
+# characters of titles) lacks.
+xdotool type --delay 40 "Starbound 鯨魚"
+check "the title is typed into its box" test "$(focused TForm2)" = "Edit|Starbound 鯨魚"
 focus_on "Button|儲存" && xdotool key Return
 editor_gone() { ! controls >/dev/null; }
 check "the save closes the editor without a question" wait_until 10 editor_gone
 check "no message is left" test -z "$(messages)"
 
 settings_text >"$work/saved.ini"
-check "the settings hold the title" grep -qx "FrameName=Starbound Kit" "$work/saved.ini"
+check "the settings hold the title" grep -qx "FrameName=Starbound 鯨魚" "$work/saved.ini"
 check "... the movie beside the launcher" grep -qx "MoviePath=Starbound.avi" "$work/saved.ini"
 check "... and the cover" grep -qx "CoverPic=front.jpg" "$work/saved.ini"
 named() { [ "$(xdotool getwindowname "$window" 2>/dev/null)" = "$1" ]; }
-check "the window shows the new title at once" wait_until 5 named "Starbound Kit - Corvale DivX Launcher"
-import -window root "$work/finished.png" 2>/dev/null
-read -r wx wy _ _ <<<"$(geometry "$window")"
-check "the window shows the cover (its red in the cover's square)" \
+check "the window shows the new title at once" wait_until 5 named "Starbound 鯨魚 - Corvale DivX Launcher"
+# cover_shown: the cover's red in its square, once the window has painted it again.
+cover_shown() {
+    import -window root "$work/finished.png" 2>/dev/null
+    read -r wx wy _ _ <<<"$(geometry "$window")"
     near "$(pixel "$work/finished.png" $((wx + 100)) $((wy + 150)))" "220,40,40" 40
+}
+check "the window shows the cover (its red in the cover's square)" wait_until 10 cover_shown
 check "the save rewrote the font subset for the title" \
     bash -c "test -s '$stick/wqy-microhei-subset.ttc' && ! cmp -s '$work/kit-subset.ttc' '$stick/wqy-microhei-subset.ttc'"
-if [ -n "${LAUNCHER_ARTEFACTS:-}" ]; then cp "$work/finished.png" "$LAUNCHER_ARTEFACTS/kit-finished.png"; fi
+if [ -n "${LAUNCHER_ARTEFACTS:-}" ]; then cp "$work/finished.png" "$stick/wqy-microhei-subset.ttc" "$stick/Launcher.ini" "$LAUNCHER_ARTEFACTS/"; fi
 
-read -r wx wy _ _ <<<"$(geometry "$window")"
-xdotool mousemove $((wx + 560)) $((wy + 24)) click 1
-wait_for_exit "$pid"
+# The close button; a second click where Wine swallowed the first.
+for _ in 1 2; do
+    read -r wx wy _ _ <<<"$(geometry "$window")"
+    xdotool mousemove $((wx + 560)) $((wy + 24)) click 1
+    wait_for_exit "$pid"
+    [ "$status" != timeout ] && break
+done
 check "its close button ends it" test "$status" = 0
 finish
