@@ -182,7 +182,20 @@ set(LAUNCHER_LINUX_MEDIUM "${PROJECT_SOURCE_DIR}/build/medium" CACHE PATH
 if(LAUNCHER_TESTS AND TARGET Launcher)
   add_test(NAME medium_wine
            COMMAND bash "${PROJECT_SOURCE_DIR}/tests/e2e/medium_wine.sh" "${LAUNCHER_LINUX_MEDIUM}"
-                   "${CMAKE_BINARY_DIR}/tests")
+                   "${CMAKE_BINARY_DIR}/tests" "${LAUNCHER_LINUX_MEDIUM}/../tests/profile_probe.exe")
   set_tests_properties(medium_wine PROPERTIES FIXTURES_REQUIRED wine TIMEOUT 300 RUN_SERIAL ON
+                       SKIP_RETURN_CODE 77 ENVIRONMENT "${LAUNCHER_WINE_TEST_ENVIRONMENT}")
+endif()
+
+# The medium kit of the Linux build (build/movie-launcher-kit.zip), unpacked and finished with
+# this build's Launcher.exe's editor under Wine, as a publisher with only Windows does. Skipped
+# where there is no such kit.
+set(LAUNCHER_LINUX_KIT "${PROJECT_SOURCE_DIR}/build/movie-launcher-kit.zip" CACHE FILEPATH
+    "The medium kit of the Linux build, finished under Wine")
+if(LAUNCHER_TESTS AND TARGET Launcher)
+  add_test(NAME kit_wine
+           COMMAND bash "${PROJECT_SOURCE_DIR}/tests/e2e/kit_wine.sh" "${LAUNCHER_LINUX_KIT}"
+                   "${CMAKE_BINARY_DIR}/tests" "${PROJECT_SOURCE_DIR}/demo")
+  set_tests_properties(kit_wine PROPERTIES FIXTURES_REQUIRED wine TIMEOUT 300 RUN_SERIAL ON
                        SKIP_RETURN_CODE 77 ENVIRONMENT "${LAUNCHER_WINE_TEST_ENVIRONMENT}")
 endif()

@@ -11,27 +11,35 @@
 # (an earlier one made into it, say) are left out, and the image is written beside its place and
 # renamed over it only once it is whole, so a failed run leaves the earlier image as it was.
 #
-#   make-iso.sh [--order FILE] [--volid NAME] MEDIUM IMAGE
+#   make-iso.sh [--order FILE] [--tool FILE] [--label TEXT] [--volid NAME] MEDIUM IMAGE
 #
 #   --order   the list of files in the order a start reads them (default: medium-start-order.txt)
-#   --volid   the disc's name, as desktops show it (default: MOVIE)
+#   --tool    the medium_tool that takes the disc's labels from the title in MEDIUM/Launcher.ini
+#             (default: the one beside this script, where there is one): the ISO 9660 volume ID
+#             within its 32 characters out of A-Z, 0-9 and _, and Joliet's, which Windows and
+#             Linux desktops show, with the title's own characters
+#   --label   the text the labels are taken from instead of the title
+#   --volid   the ISO 9660 volume ID as it is (default: from the title, else MOVIE)
 #   MEDIUM    the medium's folder (build/medium, or a publisher's folder made from it)
 #   IMAGE     the image to write; it is replaced once the new one is whole. It may lie in MEDIUM.
 #
 # Needs xorriso. Burn the image with, for example: xorriso -as cdrecord -v dev=/dev/sr0 IMAGE
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-order=$here/medium-start-order.txt volid=MOVIE medium="" image=""
+order=$here/medium-start-order.txt volid="" medium="" image="" tool="" label=""
+[ -x "$here/medium_tool" ] && tool=$here/medium_tool
 while [ $# -gt 0 ]; do
     case $1 in
         --order) order=$2; shift 2 ;;
+        --tool) tool=$2; shift 2 ;;
+        --label) label=$2; shift 2 ;;
         --volid) volid=$2; shift 2 ;;
         -*) echo "make-iso.sh: unknown option $1" >&2; exit 2 ;;
         *) if [ -z "$medium" ]; then medium=$1; else image=$1; fi; shift ;;
     esac
 done
 if [ -z "$medium" ] || [ -z "$image" ]; then
-    sed -n '9p' "$0" | sed 's/^# *//' >&2
+    sed -n '14p' "$0" | sed 's/^# *//' >&2
     exit 2
 fi
 command -v xorriso >/dev/null || { echo "make-iso.sh: xorriso is needed (Debian: apt-get install xorriso)" >&2; exit 1; }
@@ -40,6 +48,10 @@ if [ ! -d "$medium" ]; then
     exit 1
 fi
 medium=$(cd "$medium" && pwd)
+if [ -z "$volid" ] && [ -n "$tool" ]; then
+    volid=$("$tool" labels "$medium/Launcher.ini" "$label" | sed -n 's/^iso=//p')
+fi
+[ -n "$volid" ] || volid=MOVIE
 
 # Disc images are never part of a disc: an earlier image made into the medium's folder, or the one
 # being written there. Matched in any letter case, as a FAT stick or Windows may spell it.
@@ -86,6 +98,10 @@ xorriso -report_about WARNING -outdev "stdio:$partial" -volid "$volid" \
     -find / -exec mkisofs_r -- -find / -exec chmod u+w -- "${weights[@]}" -commit 2>&1 |
     grep -v -e '^xorriso : NOTE' -e '^xorriso [0-9.]* : RockRidge' -e '^$' >&2 || true
 [ -s "$partial" ] || { echo "make-iso.sh: no image was written" >&2; exit 1; }
+# xorriso gives Joliet the ISO 9660 volume ID; the title's own characters go there instead.
+if [ -n "$tool" ]; then
+    "$tool" joliet "$partial" "$medium/Launcher.ini" "$label"
+fi
 # mktemp made it private; the image gets the mode any new file of this user's gets.
 chmod "$(printf '%o' $((0666 & ~0$(umask))))" "$partial"
 mv -f "$partial" "$image"

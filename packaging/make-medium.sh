@@ -18,6 +18,8 @@
 #   --windows-launcher FILE  the Windows launcher (Launcher.exe, from the mingw-w64 build); the
 #               medium then also gets a stripped copy and an autorun.inf that starts it on Windows
 #   --windows-licenses DIR   the licence texts of the libjpeg-turbo built into it
+#   --tool FILE the build's medium_tool, which writes autorun.inf with the example's title as the
+#               drive's label (without it, packaging/autorun.inf is copied as it is)
 #
 # The medium holds, besides the example: Launcher (RPATH $ORIGIN/lib, which serves every library
 # and plugin), lib/ with every shared library the launcher and its Qt plugins need beyond the base
@@ -29,7 +31,7 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 launcher="" debug="" example="" font="" subsetter="" plugins="" translation="" out=""
-windows_launcher="" windows_licenses=""
+windows_launcher="" windows_licenses="" labels_tool=""
 while [ $# -gt 0 ]; do
     case $1 in
         --launcher) launcher=$2; shift 2 ;;
@@ -41,6 +43,7 @@ while [ $# -gt 0 ]; do
         --windows-launcher) windows_launcher=$2; shift 2 ;;
         --windows-licenses) windows_licenses=$2; shift 2 ;;
         --translation) translation=$2; shift 2 ;;
+        --tool) labels_tool=$2; shift 2 ;;
         -*) echo "make-medium.sh: unknown option $1" >&2; exit 2 ;;
         *) out=$1; shift ;;
     esac
@@ -162,7 +165,12 @@ chmod 755 "$staging/autorun.sh"
 # Windows' AutoPlay reads autorun.inf from a disc's root: what to start, its icon and the label.
 if [ -n "$windows_launcher" ]; then
     x86_64-w64-mingw32-strip --strip-all -o "$staging/Launcher.exe" "$windows_launcher"
-    cp "$here/autorun.inf" "$staging/autorun.inf"
+    if [ -n "$labels_tool" ]; then
+        "$labels_tool" autorun "$staging/Launcher.ini" "$staging/autorun.inf"
+        chmod 644 "$staging/autorun.inf"
+    else
+        cp "$here/autorun.inf" "$staging/autorun.inf"
+    fi
 fi
 
 # The subset of the font that the first paint reads: the window texts and the example's title. The

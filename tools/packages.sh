@@ -26,8 +26,8 @@ BUILD_PACKAGES=(cmake make g++ pkg-config qt6-base-dev qt6-base-dev-tools libgl-
                 binutils xorriso)
 # What the tests read the launcher's files with besides: fontTools checks the font subset, and
 # fuseiso mounts the medium's disc image where the kernel has no ISO 9660 driver (also for
-# bench_medium --cold, whose Xlib floor needs Xft's headers).
-TEST_PACKAGES=(python3-fonttools fuseiso libxft-dev)
+# bench_medium --cold, whose Xlib floor needs Xft's headers), and lintian checks the .deb.
+TEST_PACKAGES=(python3-fonttools fuseiso libxft-dev lintian)
 # What showing it on a virtual display and looking at it needs, and the Wayland compositor and Qt's
 # Wayland plugin it is also shown with.
 DISPLAY_PACKAGES=(xvfb xauth x11-utils xdotool imagemagick openbox desktop-file-utils strace

@@ -1,9 +1,15 @@
 #include "LauncherSettings.h"
 
+#include "CoverPicture.h"
 #include "Files.h"
 #include "IniFile.h"
+#include "LauncherError.h"
 #include "ProgramFolder.h"
 #include "ShellOpen.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
 
 namespace {
 
@@ -374,8 +380,33 @@ Text settingsWarnings(const LauncherSettings& edited, TextView programFolder, Sy
     if (namesNetworkOrDevicePath(edited.coverPic))
         say(u"封套圖片", u"「" + edited.coverPic + u"」是網路位置，封套圖片不會從網路讀取。" +
                              u"請把它複製到光碟或隨身碟的資料夾裡，再重新選擇。");
-    else if (!edited.coverPic.empty())
+    else if (!edited.coverPic.empty()) {
         checkFile(u"封套圖片", edited.coverPic);
+        // A cover of other proportions than the place it is shown in is stretched out of shape;
+        // from a tenth on it shows (a square picture is stretched by 6 %).
+        const Text resolved = resolvedSettingsPath(
+            programFolder, nativeSettingsPath(programFolder, edited.coverPic, system), system);
+        std::shared_ptr<JpegImage> cover;
+        if (isFile(resolved)) {
+            try {
+                cover = readCoverPicture(resolved);
+            } catch (const LauncherError&) {
+                // The launcher says what is wrong with the file when it shows it.
+            }
+        }
+        if (cover && cover->width() > 0 && cover->height() > 0 &&
+            std::abs(std::int64_t(cover->width()) * coverShownHeight -
+                     std::int64_t(cover->height()) * coverShownWidth) *
+                    10 >
+                std::int64_t(cover->height()) * coverShownWidth)
+            say(u"封套圖片",
+                formatText(u"「%1」是 %2 × %3 像素，會拉成 %4 × %5 像素顯示，比例不同，圖會變形。"
+                           u"請準備 %4 × %5 像素（高解析度螢幕用 %6 × %7）的圖片。",
+                           {edited.coverPic, decimalText(cover->width()),
+                            decimalText(cover->height()), decimalText(coverShownWidth),
+                            decimalText(coverShownHeight), decimalText(2 * coverShownWidth),
+                            decimalText(2 * coverShownHeight)}));
+    }
 
     const struct
     {

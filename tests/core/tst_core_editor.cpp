@@ -118,6 +118,41 @@ CORE_CASE(movieAndCoverWarnings)
     CHECK_EQ(settingsWarnings(off, folder, here), Text());
 }
 
+// A cover of other proportions than the place both launchers show it in is stretched out of
+// shape: the editor says the size it has and the size it is shown at.
+CORE_CASE(coverShapeWarning)
+{
+    TemporaryFolder medium;
+    writeBytes(medium.file("landscape.jpg"), dataFile("../fuzz/corpus/jpeg/baseline.jpg"));
+    writeBytes(medium.file("cover.jpg"), dataFile("../../demo/cover.jpg"));
+    writeBytes(medium.file("square.jpg"), dataFile("../fuzz/corpus/jpeg/cmyk.jpg"));
+    writeBytes(medium.file("broken.jpg"), "no JPEG at all");
+    const struct
+    {
+        const char* name;
+        Text cover;
+        std::vector<Text> lines;
+    } rows[] = {
+        {"a cover of the shown size is not mentioned", u"cover.jpg", {}},
+        {"a wider cover is stretched, and the editor says both sizes",
+         u"landscape.jpg",
+         {u8("・封套圖片：「landscape.jpg」是 16 × 12 像素，會拉成 301 × 319 像素顯示，比例不同，"
+             "圖會變形。請準備 301 × 319 像素（高解析度螢幕用 602 × 638）的圖片。")}},
+        {"a square cover, stretched by 6 %, is not mentioned", u"square.jpg", {}},
+        {"a file that is no picture is left to the launcher's own message", u"broken.jpg", {}},
+    };
+    for (const auto& row : rows) {
+        ROW(row.name);
+        LauncherSettings settings;
+        settings.moviePath = u"cover.jpg"; // any file: the movie is not what is looked at here
+        settings.coverPic = row.cover;
+        const std::vector<Text> lines =
+            warningLines(settingsWarnings(settings, medium.asProgramFolder(), here));
+        if (lines != row.lines)
+            fail(__FILE__, __LINE__, "lines " + show(lines) + "\n    expected " + show(row.lines));
+    }
+}
+
 // The players: only enabled ones with a path of this system are looked at; a bare name is looked
 // up as a command, a path as a file.
 CORE_CASE(playerWarnings)

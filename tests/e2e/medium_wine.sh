@@ -3,7 +3,10 @@
 # shows the example's title from the same Launcher.ini, with no message, and leaves every file of
 # the medium as it was. autorun.inf names it for Windows' AutoPlay.
 #
-#   medium_wine.sh <medium folder> <folder of window_text.exe>
+#   medium_wine.sh <medium folder> <folder of window_text.exe> [profile_probe.exe]
+#
+# With the Linux build's profile probe (tests/wine/profile_probe.cpp), the label in autorun.inf is
+# also read with Windows' own profile functions.
 #
 # Skipped (77) where the medium was made without the Windows launcher.
 set -uo pipefail
@@ -13,6 +16,7 @@ source "$here/../wine/wine-env.sh"
 
 medium=$1
 helpers=$2
+probe=${3:-}
 if [ ! -f "$medium/Launcher.exe" ]; then
     echo "skip: $medium holds no Launcher.exe (make it with bash tools/medium.sh)"
     exit 77
@@ -29,13 +33,30 @@ start_virtual_display
 
 fingerprint() { (cd "$medium" && find . -type f -print0 | sort -z | xargs -0 sha256sum); }
 fingerprint >"$work/before"
+# autorun.inf as text: UTF-16 with its byte-order mark where the label is no ASCII.
+inf_text() {
+    case $(od -An -tx1 -N2 "$1" | tr -d ' \n') in
+        fffe) tail -c +3 "$1" | iconv -f UTF-16LE -t UTF-8 ;;
+        *) cat "$1" ;;
+    esac | tr -d '\r'
+}
 check "autorun.inf starts Launcher.exe with its icon" \
-    test "$(tr -d '\r' <"$medium/autorun.inf" | grep -E '^(open|icon)=' | tr '\n' ' ')" = \
+    test "$(inf_text "$medium/autorun.inf" | grep -E '^(open|icon)=' | tr '\n' ' ')" = \
     "open=Launcher.exe icon=Launcher.exe,0 "
 check "Launcher.exe imports only Windows' own libraries" \
     test -z "$(x86_64-w64-mingw32-objdump -p "$medium/Launcher.exe" | sed -n 's/.*DLL Name: //p' |
         grep -viE '^(kernel32|user32|gdi32|comdlg32|shell32|advapi32|msvcrt)\.dll$')"
 title=$(tr -d '\r' <"$medium/Launcher.ini" | sed -n 's/^FrameName=//p' | head -n 1)
+label=$(inf_text "$medium/autorun.inf" | sed -n 's/^label=//p')
+check "autorun.inf labels the drive with the title (as much of it as a label holds)" \
+    bash -c '[ -n "$2" ] && [[ "$1" == "$2"* ]]' _ "$title" "$label"
+if [ -n "$probe" ] && [ -f "$probe" ]; then
+    units() { printf '%s' "$1" | iconv -f UTF-8 -t UTF-16LE | od -An -tx1 | tr -d ' \n' | tr a-f A-F; }
+    printf 'READ %s %s %s\n' "$(units autorun.inf)" "$(units autorun)" "$(units label)" >"$work/probe-commands"
+    "$wine_loader" "$probe" "$work/probe-commands" "$work/probe-results" "$medium" 2>/dev/null
+    check "Windows' own profile functions read that label from autorun.inf" \
+        test "$(cat "$work/probe-results" 2>/dev/null)" = "R =$(units "$label")"
+fi
 
 (cd "$work" && exec "$wine_loader" "$medium/Launcher.exe" >"$work/launcher.log" 2>&1) &
 pid=$!

@@ -45,7 +45,7 @@ constexpr std::uint32_t skinKeyColour = 0x00FF00;
 
 // Positions and sizes at 96 dpi, as the form description gives them.
 constexpr int clientWidth = 582, clientHeight = 496;
-constexpr RECT coverArea{19, 54, 19 + 301, 54 + 319};
+constexpr RECT coverArea{19, 54, 19 + coverShownWidth, 54 + coverShownHeight};
 constexpr RECT logoArea{371, 215, 371 + 169, 215 + 82};
 constexpr RECT shape1Area{80, 408, 80 + 454, 408 + 71};
 constexpr RECT panel1Area{87, 418, 87 + 438, 418 + 50};
