@@ -6,8 +6,8 @@ set(CMAKE_AUTOMOC OFF)
 set(CMAKE_AUTOUIC OFF)
 set(CMAKE_AUTORCC OFF)
 
-add_compile_definitions(UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0A00
-                        WINVER=0x0A00)
+# The Windows version built for (_WIN32_WINNT, WINVER) is the toolchain file's.
+add_compile_definitions(UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX)
 
 # libjpeg-turbo, built statically from Debian's source into this build tree the first time.
 set(LAUNCHER_WIN32_JPEG "${CMAKE_BINARY_DIR}/libjpeg-turbo")
@@ -69,6 +69,7 @@ add_library(launcher_forms STATIC
   src/win32/Application.cpp
   src/win32/Fonts.cpp
   src/win32/Pictures.cpp
+  src/win32/SystemFunctions.cpp
   src/win32/LauncherMainForm/LauncherMainForm.cpp
   src/win32/IniEditForm/IniEditForm.cpp)
 target_include_directories(launcher_forms PUBLIC src/win32 src/win32/LauncherMainForm
@@ -114,7 +115,7 @@ if(LAUNCHER_TESTS)
     add_subdirectory(tests/core "${CMAKE_BINARY_DIR}/tests/core")
     # What Windows itself decides for the platform layer: attributes, sharing, devices, the shell.
     add_executable(tst_win32_platform tests/win32/tst_win32_platform.cpp)
-    target_link_libraries(tst_win32_platform PRIVATE launcher_coretest)
+    target_link_libraries(tst_win32_platform PRIVATE launcher_coretest ole32)
     # It starts the recording player of the end-to-end tests as a player.
     target_compile_definitions(tst_win32_platform PRIVATE
                                LAUNCHER_RECORD_START="${CMAKE_BINARY_DIR}/tests/record_start.exe")
@@ -164,6 +165,14 @@ if(LAUNCHER_TESTS AND TARGET Launcher)
                    "${PROJECT_SOURCE_DIR}/tests/wine/planted_dll.c" "${LAUNCHER_MINGW_OBJDUMP}")
   set_tests_properties(dll_search_wine PROPERTIES FIXTURES_REQUIRED wine TIMEOUT 300 RUN_SERIAL ON
                        ENVIRONMENT "${LAUNCHER_WINE_TEST_ENVIRONMENT}")
+endif()
+
+# Launcher.exe starts on Windows 7 SP1: no library or function newer than it is imported.
+if(LAUNCHER_TESTS AND TARGET Launcher)
+  add_test(NAME windows7_imports
+           COMMAND bash "${PROJECT_SOURCE_DIR}/tests/wine/windows7_imports_test.sh"
+                   "$<TARGET_FILE:Launcher>" "${LAUNCHER_MINGW_OBJDUMP}")
+  set_tests_properties(windows7_imports PROPERTIES TIMEOUT 60)
 endif()
 
 # The real Launcher.exe under Wine on a virtual X display.

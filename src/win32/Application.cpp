@@ -48,11 +48,11 @@ Text applicationTitle()
     return titleFromExecutableName(fromWide(path.substr(path.find_last_of(L"\\/:") + 1)));
 }
 
-void showErrorReport(TextView message)
+void showErrorReport(TextView message, HWND ownerWindow)
 {
     const Text text = withFullStop(message);
     const Text caption = applicationTitle();
-    const HWND owner = ownerForMessage();
+    const HWND owner = ownerWindow ? ownerWindow : ownerForMessage();
     ::MessageBoxW(owner, wide(text), wide(caption),
                   MB_OK | MB_ICONERROR | (owner ? 0 : MB_TASKMODAL));
 }
@@ -115,9 +115,26 @@ bool askQuestion(TextView text, TextView proceed, TextView back)
     return answer == IDOK;
 }
 
-void reportError(const std::exception& error)
+void reportError(const std::exception& error, HWND owner)
 {
-    showErrorReport(errorReportText(error));
+    showErrorReport(errorReportText(error), owner);
+}
+
+bool FocusKeeper::onActivate(HWND window, WPARAM wParam)
+{
+    if (LOWORD(wParam) == WA_INACTIVE) {
+        const HWND focus = ::GetFocus();
+        if (focus && ::IsChild(window, focus))
+            remembered = focus;
+        return false;
+    }
+    // Minimised windows take no focus; a control that has gone or was greyed out meanwhile (a
+    // player switched off in the editor) leaves it to the default handling.
+    if (HIWORD(wParam) || !remembered || !::IsWindow(remembered) ||
+        !::IsChild(window, remembered) || !::IsWindowEnabled(remembered))
+        return false;
+    ::SetFocus(remembered);
+    return true;
 }
 
 int runMessagesUntil(bool (*done)(void*), void* context)

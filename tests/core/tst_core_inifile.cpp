@@ -275,6 +275,13 @@ CORE_CASE(write)
          "K=loose\n[F]\nK=v\n"},
         {"NUL bytes and garbage elsewhere are kept", bytes("\x01\x02\0\xff\n[F]\nA=\0x\n", 14),
          u"F", u"K", u"v", bytes("\x01\x02\0\xff\n[F]\nA=\0x\nK=v\n", 18)},
+        {"a value in double quotes gets one more pair, and reads back with its quotes",
+         "[F]\nK=old\n", u"F", u"K", u"\"Quoted\"", "[F]\nK=\"\"Quoted\"\"\n"},
+        {"a value in single quotes gets a pair of double quotes", "[F]\nK=old\n", u"F", u"K",
+         u"'x'", "[F]\nK=\"'x'\"\n"},
+        {"quotes inside a value, or at one end only, are written as they are", "[F]\nK=old\n", u"F",
+         u"K", u"\"Tom\" & 'Jerry", "[F]\nK=\"Tom\" & 'Jerry\n"},
+        {"a lone quote is written as it is", "[F]\nK=old\n", u"F", u"K", u"\"", "[F]\nK=\"\n"},
     };
     TemporaryFolder folder;
     const Text path = folder.file("Launcher.ini");
@@ -286,6 +293,48 @@ CORE_CASE(write)
         TIniFile(path).WriteString(c.section, c.key, c.value);
         CHECK_EQ(readBytes(path), c.after);
         CHECK_EQ(TIniFile(path).ReadString(c.section, c.key, u"default"), c.value);
+    }
+}
+
+// A settings file a save makes where there was none (or an empty one), in each form: Windows'
+// own (UTF-16LE with CR LF, which its profile functions read alike under every code page; what
+// the Windows launcher makes) and the plain one (LF).
+CORE_CASE(aMissingFileIsMadeInTheFormAsked)
+{
+    const struct
+    {
+        const char* name;
+        Text title;
+        bool emptyFile;
+    } cases[] = {
+        {"an ASCII title", u"Movie", false},
+        {"a Chinese title that code page 950 holds", u8("星際旅程：歸途"), false},
+        {"a title code page 950 lacks", u8("Ünïcødé 🎬"), false},
+        {"a title in quotes", u8("\"星際\""), false},
+        {"an empty file is made anew", u8("星際旅程"), true},
+    };
+    TemporaryFolder folder;
+    const Text path = folder.file("Launcher.ini");
+    for (const auto& c : cases) {
+        for (const NewIniFileForm form : {NewIniFileForm::Windows, NewIniFileForm::Plain}) {
+            const bool windows = form == NewIniFileForm::Windows;
+            ROW(std::string(c.name) + (windows ? ", Windows' form" : ", the plain form"));
+            std::filesystem::remove(pathOf(path));
+            if (c.emptyFile)
+                writeBytes(path, "");
+            writeIniValues(path, {{u"Frame", u"FrameName", c.title}, {u"Player", u"WMP", u"0"}},
+                           form);
+            const std::string bytes = readBytes(path);
+            const Text stored = c.title.front() == u'"' ? u"\"" + c.title + u"\"" : c.title;
+            if (windows) {
+                CHECK_EQ(bytes,
+                         utf16(u"[Frame]\r\nFrameName=" + stored + u"\r\n[Player]\r\nWMP=0\r\n"));
+            } else {
+                CHECK_EQ(bytes.find('\r'), std::string::npos);
+            }
+            CHECK_EQ(utf8FromText(TIniFile(path).ReadString(u"Frame", u"FrameName", u"")),
+                     utf8FromText(c.title));
+        }
     }
 }
 
