@@ -138,6 +138,20 @@ if(LAUNCHER_TESTS)
                          SKIP_RETURN_CODE 77 ENVIRONMENT "${LAUNCHER_WINE_TEST_ENVIRONMENT}")
   endif()
 
+  # The settings file the Windows launcher saves, read back by Windows' own profile functions
+  # under an English and a Chinese code page.
+  if(TARGET launcher_core)
+    add_executable(settings_probe tests/wine/settings_probe.cpp)
+    target_link_libraries(settings_probe PRIVATE launcher_core)
+    target_link_options(settings_probe PRIVATE -municode)
+    set_target_properties(settings_probe PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/tests")
+    add_test(NAME windows_settings
+             COMMAND bash "${PROJECT_SOURCE_DIR}/tests/wine/windows_settings_test.sh"
+                     "$<TARGET_FILE:settings_probe>")
+    set_tests_properties(windows_settings PROPERTIES FIXTURES_REQUIRED wine TIMEOUT 300
+                         ENVIRONMENT "${LAUNCHER_WINE_TEST_ENVIRONMENT}")
+  endif()
+
   # What the Windows end-to-end test reads the windows with, and starts as players.
   add_executable(window_text tests/wine/window_text.cpp)
   add_executable(record_start tests/wine/record_start.cpp)

@@ -729,10 +729,10 @@ Text writeIniValues(TextView path, const std::vector<IniWrite>& writes, NewIniFi
 
 namespace {
 
-// A file a save has just made from nothing, in Windows' own form: UTF-16LE with a byte-order mark
-// and CR LF line ends (the made file holds no other line end: values with line breaks are
-// refused).
-std::string inWindowsForm(std::string_view made)
+// A file a save has just made from nothing (`made`: every line end is then an LF, as values with
+// line breaks are refused), or from one that was ASCII alone, in Windows' own form: UTF-16LE with a
+// byte-order mark, and for a made file CR LF line ends.
+std::string inWindowsForm(std::string_view made, bool crlf)
 {
     const Document document = documentOf(made);
     bool valid = true;
@@ -740,7 +740,7 @@ std::string inWindowsForm(std::string_view made)
     Text lines;
     lines.reserve(text.size() + text.size() / 8);
     for (const char16_t unit : text) {
-        if (unit == u'\n')
+        if (crlf && unit == u'\n')
             lines += u'\r';
         lines += unit;
     }
@@ -770,8 +770,12 @@ Text writeIniValues(TextView path, const IniWritesFor& writesFor, NewIniFileForm
     auto edited = iniWithValues(content.bytes, writesFor(content.bytes), &refusal);
     if (!edited)
         throw LauncherError(writeRefusedMessage(path, refusal));
-    if (content.bytes.empty() && form == NewIniFileForm::Windows)
-        edited = inWindowsForm(*edited);
+    // Where the file had no encoding yet (nothing, or ASCII alone) and the save gives it one,
+    // Windows' form takes the encoding Windows reads alike everywhere, not code page 950.
+    if (form == NewIniFileForm::Windows &&
+        (content.bytes.empty() ||
+         (isAscii(content.bytes) && !isAscii(*edited) && !isUtf16(iniEncoding(*edited)))))
+        edited = inWindowsForm(*edited, content.bytes.empty());
     const WriteFailure failure = replaceFileContent(path, *edited);
     if (failure != WriteFailure::None)
         throw LauncherError(writeFailedMessage(path, failure));

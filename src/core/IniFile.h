@@ -81,7 +81,8 @@ enum class NewIniFileForm
     Plain,
     // Windows' own: UTF-16LE with a byte-order mark and CR LF line ends, which Windows' profile
     // functions read alike under every system code page (code page 950 bytes, and LF line ends in
-    // some tools, are misread on an English Windows). What the Windows launcher makes.
+    // some tools, are misread on an English Windows). What the Windows launcher makes; it also
+    // turns a file of ASCII alone into UTF-16LE (its line ends kept) where a save adds other text.
     Windows,
 };
 

@@ -336,6 +336,21 @@ CORE_CASE(aMissingFileIsMadeInTheFormAsked)
                      utf8FromText(c.title));
         }
     }
+    // A file of ASCII alone, which a save gives other text: in Windows' form UTF-16LE, each line
+    // keeping its line end; in the plain form code page 950.
+    {
+        ROW("a file of ASCII alone given a Chinese title");
+        writeBytes(path, "[Frame]\nFrameName=old\r\n");
+        writeIniValues(path, {{u"Frame", u"FrameName", u8("星際")}}, NewIniFileForm::Windows);
+        CHECK_EQ(readBytes(path), utf16(u"[Frame]\nFrameName=" + u8("星際") + u"\r\n"));
+        writeBytes(path, "[Frame]\nFrameName=old\r\n");
+        writeIniValues(path, {{u"Frame", u"FrameName", u8("星際")}}, NewIniFileForm::Plain);
+        CHECK_EQ(readBytes(path), std::string("[Frame]\nFrameName=\xAC\x50\xBB\xDA\r\n"));
+    }
+    ROW("a file of code page 950 keeps it in either form");
+    writeBytes(path, "[Frame]\r\nFrameName=\xAC\x50\r\n");
+    writeIniValues(path, {{u"Frame", u"FrameName", u8("星際")}}, NewIniFileForm::Windows);
+    CHECK_EQ(readBytes(path), std::string("[Frame]\r\nFrameName=\xAC\x50\xBB\xDA\r\n"));
 }
 
 // Files as Windows tools write them: Notepad's "Unicode" (UTF-16LE), UTF-16BE, code page 950.
