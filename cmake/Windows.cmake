@@ -155,7 +155,8 @@ if(LAUNCHER_TESTS)
   # What the Windows end-to-end test reads the windows with, and starts as players.
   add_executable(window_text tests/wine/window_text.cpp)
   add_executable(record_start tests/wine/record_start.cpp)
-  foreach(helper window_text record_start)
+  add_executable(replace_resource tests/wine/replace_resource.cpp)
+  foreach(helper window_text record_start replace_resource)
     target_link_options(${helper} PRIVATE -municode)
     set_target_properties(${helper} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/tests")
   endforeach()
@@ -195,6 +196,15 @@ if(LAUNCHER_TESTS AND TARGET Launcher)
            COMMAND bash "${PROJECT_SOURCE_DIR}/tests/e2e/launcher_wine.sh" "$<TARGET_FILE:Launcher>"
                    "${CMAKE_BINARY_DIR}/tests" "${CMAKE_BINARY_DIR}/e2e")
   set_tests_properties(launcher_wine PROPERTIES FIXTURES_REQUIRED wine TIMEOUT 900 RUN_SERIAL ON
+                       ENVIRONMENT "${LAUNCHER_WINE_TEST_ENVIRONMENT}")
+endif()
+
+# The same through the keyboard, with bad files at start, and a start that fails.
+if(LAUNCHER_TESTS AND TARGET Launcher)
+  add_test(NAME launcher_wine_keys
+           COMMAND bash "${PROJECT_SOURCE_DIR}/tests/e2e/launcher_wine_keys.sh" "$<TARGET_FILE:Launcher>"
+                   "${CMAKE_BINARY_DIR}/tests" "${CMAKE_BINARY_DIR}/e2e")
+  set_tests_properties(launcher_wine_keys PROPERTIES FIXTURES_REQUIRED wine TIMEOUT 600 RUN_SERIAL ON
                        ENVIRONMENT "${LAUNCHER_WINE_TEST_ENVIRONMENT}")
 endif()
 

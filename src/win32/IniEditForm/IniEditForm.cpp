@@ -300,7 +300,12 @@ void TForm2::browse(HWND target, const wchar_t* title, const wchar_t* types,
         throw LauncherError(u"The file dialog of Windows (comdlg32.dll) could not be loaded");
     if (!open(&dialog))
         return;
-    const std::wstring confirmed = file.c_str();
+    std::wstring confirmed = file.c_str();
+    // A new name without an extension gets the field's, as the Linux editor gives it (Windows' own
+    // dialog adds it already; Wine's does not where the list shows several file types).
+    if (defaultExt && confirmed.find(L'.', dialog.nFileOffset) == std::wstring::npos &&
+        ::GetFileAttributesW(confirmed.c_str()) == INVALID_FILE_ATTRIBUTES)
+        confirmed += std::wstring(L".") + defaultExt;
     if (isProgram && isBareCommand(confirmed, dialog.nFileOffset, folder)) {
         // A program given by its bare name is a command: the publisher learns whether this
         // computer has it, and that a viewer's must have it too.
