@@ -776,7 +776,11 @@ Text writeIniValues(TextView path, const IniWritesFor& writesFor, NewIniFileForm
         (content.bytes.empty() ||
          (isAscii(content.bytes) && !isAscii(*edited) && !isUtf16(iniEncoding(*edited)))))
         edited = inWindowsForm(*edited, content.bytes.empty());
-    const WriteFailure failure = replaceFileContent(path, *edited);
+    WriteFailure failure = replaceFileContent(path, *edited);
+    // A disc refuses as a read-only file or a refused right does: the user is told it is the disc.
+    if ((failure == WriteFailure::ReadOnly || failure == WriteFailure::AccessDenied) &&
+        isOnReadOnlyMedium(path))
+        failure = WriteFailure::ReadOnlyMedium;
     if (failure != WriteFailure::None)
         throw LauncherError(writeFailedMessage(path, failure));
     return lock->serialises() ? Text() : unserialisedSaveNotice(path, saveLockFilePath(path));

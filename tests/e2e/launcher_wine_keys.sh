@@ -201,6 +201,40 @@ focus_on "Button|放棄" && xdotool key space
 wait_until 5 not editor_open
 stop_launcher
 
+# --- On a disc: the editor says at once that nothing can be saved, and a save says why ---------
+# The folder as drive R:, a CD-ROM drive to Windows (an ISO 9660 disc), its settings read-only.
+ln -s "$folder" "$WINEPREFIX/dosdevices/r:"
+wine_run reg add 'HKLM\Software\Wine\Drives' /v 'r:' /d cdrom /f >/dev/null
+wine_end # Wine's mount manager reads the drives' kinds when it starts
+chmod 444 "$folder/Launcher.ini"
+start_launcher 'R:\Launcher.exe'
+read -r wx wy _ _ <<<"$(geometry "$window")"
+for _ in 1 2; do
+    xdotool windowfocus --sync "$window" 2>/dev/null
+    click_at $((wx + 367 + 87)) $((wy + 354 + 12))
+    text=$(wait_for_message)
+    [ -n "$text" ] && break
+done
+echo "message: $text"
+check "on a disc the editor says as it opens that the disc cannot be written" \
+    bash -c '[[ "$1" == "Launcher|The disc cannot be written"* ]]' _ "$text"
+owners >"$work/owners"
+check "... over the editor" grep -qx 'Launcher|TForm2|1' "$work/owners"
+close_message
+focus_on "Button|儲存"
+text=$(press_return_for_message)
+echo "message: $text"
+check "a save on a disc says that the disc cannot be written" \
+    bash -c '[[ "$1" == "Launcher|Unable to write to R:\\Launcher.ini: the disc cannot be written"* ]]' _ "$text"
+close_message
+focus_on "Button|放棄" && xdotool key space
+wait_until 5 not editor_open
+stop_launcher
+chmod 644 "$folder/Launcher.ini"
+wine_run reg delete 'HKLM\Software\Wine\Drives' /v 'r:' /f >/dev/null
+rm "$WINEPREFIX/dosdevices/r:"
+wine_end
+
 # --- Errors at start show over the window ---------------------------------------------------
 # over_the_window <what>: the launcher's window shows, and the message box belongs to it.
 start_error() {

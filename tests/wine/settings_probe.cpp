@@ -6,6 +6,8 @@
 //   settings_probe.exe windows <ini> <sect> <key> GetPrivateProfileStringW's value, or "-"
 //   settings_probe.exe launcher <ini>            the title as the Windows launcher reads it
 //   settings_probe.exe codepage                  the system's ANSI code page
+//   settings_probe.exe readonly <path>           1 where the path lies on a read-only medium
+#include "Files.h"
 #include "LauncherSettings.h"
 #include "Text.h"
 #include "WideText.h"
@@ -50,6 +52,10 @@ int wmain(int argc, wchar_t** argv)
     const std::wstring command = argc > 1 ? argv[1] : L"";
     if (command == L"codepage") {
         print(std::to_string(::GetACP()));
+        return 0;
+    }
+    if (command == L"readonly" && argc == 3) {
+        print(isOnReadOnlyMedium(fromWide(argv[2])) ? "1" : "0");
         return 0;
     }
     if (command == L"save" && argc == 4) {

@@ -177,6 +177,12 @@ std::optional<LauncherSettings> TForm2::showModal()
     ::ShowWindow(window.get(), SW_SHOW);
     // When the dialog opens, the focus is in the cover's box.
     ::SetFocus(CoverPic);
+    // On a disc, the publisher learns before editing that nothing can be saved there.
+    guarded([this] {
+        const Text notice = FSession.editorOpeningNotice();
+        if (!notice.empty())
+            showPlainMessage(notice, window.get());
+    });
     runMessages([this] { return closed || !window.get(); });
     ::EnableWindow(owner, TRUE);
     ::SetForegroundWindow(owner);
