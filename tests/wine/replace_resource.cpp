@@ -28,7 +28,8 @@ int wmain(int argc, wchar_t** argv)
         ::FreeLibrary(program);
     }
     std::ifstream in(argv[4], std::ios::binary);
-    const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::vector<char> bytes((std::istreambuf_iterator<char>(in)),
+                                  std::istreambuf_iterator<char>());
     const HANDLE update = ::BeginUpdateResourceW(argv[1], FALSE);
     if (!update)
         return 1;
