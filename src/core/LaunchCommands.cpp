@@ -220,10 +220,12 @@ LaunchPlan planLaunch(TLaunchAction action, const PlayerPaths& paths, TextView p
     plan.playBar = playBar;
     plan.system = system;
     plan.programFolder = Text(programFolder);
+    plan.workingFolder = Text(programFolder);
     if (action == laSystemPack) {
         const Text separator = system == System::Windows ? u"\\" : u"/";
         // A fixed place of the medium, which no setting names.
-        plan.command = {Text(programFolder) + u"System_Pack" + separator + u"systempack.exe", {}};
+        plan.workingFolder = Text(programFolder) + u"System_Pack" + separator;
+        plan.command = {plan.workingFolder + u"systempack.exe", {}};
         plan.resolved = plan.command.file;
         return plan;
     }

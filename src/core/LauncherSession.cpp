@@ -70,7 +70,7 @@ LaunchOutcome LauncherSession::launch(TLaunchAction action,
     if (plan.playlistEntry)
         FStarter->writeList(plan.command.parameters, *plan.playlistEntry);
     outcome.started = plan.command;
-    outcome.result = FStarter->open(plan.command, folder);
+    outcome.result = FStarter->open(plan.command, plan.workingFolder);
     if (outcome.result > 32)
         lastStart = now;
     outcome.message = launchResultMessage(plan, outcome.result);

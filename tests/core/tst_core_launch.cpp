@@ -85,6 +85,9 @@ CORE_CASE(plans)
     CHECK(pack.refusal.empty());
     CHECK_EQ(pack.command.file, programFolder + u"System_Pack" + separator + u"systempack.exe");
     CHECK(pack.command.parameters.empty());
+    // ... in its own folder; a player in the program folder.
+    CHECK_EQ(pack.workingFolder, programFolder + u"System_Pack" + separator);
+    CHECK_EQ(planLaunch(laWMP, paths, programFolder, list, here).workingFolder, programFolder);
 
     // An empty player path: this system's own player.
     PlayerPaths empty = paths;
