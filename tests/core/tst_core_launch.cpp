@@ -150,7 +150,7 @@ CORE_CASE(aPlayerSettingHoldsTheProgramAlone)
         Text reason;
     };
     const Case cases[] = {
-        {"a folder", u"VLC",
+        {"a folder", u"." + separator + u"VLC",
          u"There is no application associated with the given filename extension.",
          u"是一個資料夾，不是程式"},
         {"a program in quotes with an argument", u"\"" + programFolder + u"vlc.exe\" --fullscreen",
