@@ -6,8 +6,8 @@ set(CMAKE_AUTOMOC OFF)
 set(CMAKE_AUTOUIC OFF)
 set(CMAKE_AUTORCC OFF)
 
-add_compile_definitions(UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0A00
-                        WINVER=0x0A00)
+# The Windows version built for (_WIN32_WINNT, WINVER) is the toolchain file's.
+add_compile_definitions(UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX)
 
 # libjpeg-turbo, built statically from Debian's source into this build tree the first time.
 set(LAUNCHER_WIN32_JPEG "${CMAKE_BINARY_DIR}/libjpeg-turbo")
@@ -69,6 +69,7 @@ add_library(launcher_forms STATIC
   src/win32/Application.cpp
   src/win32/Fonts.cpp
   src/win32/Pictures.cpp
+  src/win32/SystemFunctions.cpp
   src/win32/LauncherMainForm/LauncherMainForm.cpp
   src/win32/IniEditForm/IniEditForm.cpp)
 target_include_directories(launcher_forms PUBLIC src/win32 src/win32/LauncherMainForm
@@ -114,7 +115,7 @@ if(LAUNCHER_TESTS)
     add_subdirectory(tests/core "${CMAKE_BINARY_DIR}/tests/core")
     # What Windows itself decides for the platform layer: attributes, sharing, devices, the shell.
     add_executable(tst_win32_platform tests/win32/tst_win32_platform.cpp)
-    target_link_libraries(tst_win32_platform PRIVATE launcher_coretest)
+    target_link_libraries(tst_win32_platform PRIVATE launcher_coretest ole32)
     # It starts the recording player of the end-to-end tests as a player.
     target_compile_definitions(tst_win32_platform PRIVATE
                                LAUNCHER_RECORD_START="${CMAKE_BINARY_DIR}/tests/record_start.exe")
@@ -137,10 +138,25 @@ if(LAUNCHER_TESTS)
                          SKIP_RETURN_CODE 77 ENVIRONMENT "${LAUNCHER_WINE_TEST_ENVIRONMENT}")
   endif()
 
+  # The settings file the Windows launcher saves, read back by Windows' own profile functions
+  # under an English and a Chinese code page.
+  if(TARGET launcher_core)
+    add_executable(settings_probe tests/wine/settings_probe.cpp)
+    target_link_libraries(settings_probe PRIVATE launcher_core)
+    target_link_options(settings_probe PRIVATE -municode)
+    set_target_properties(settings_probe PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/tests")
+    add_test(NAME windows_settings
+             COMMAND bash "${PROJECT_SOURCE_DIR}/tests/wine/windows_settings_test.sh"
+                     "$<TARGET_FILE:settings_probe>")
+    set_tests_properties(windows_settings PROPERTIES FIXTURES_REQUIRED wine TIMEOUT 300
+                         ENVIRONMENT "${LAUNCHER_WINE_TEST_ENVIRONMENT}")
+  endif()
+
   # What the Windows end-to-end test reads the windows with, and starts as players.
   add_executable(window_text tests/wine/window_text.cpp)
   add_executable(record_start tests/wine/record_start.cpp)
-  foreach(helper window_text record_start)
+  add_executable(replace_resource tests/wine/replace_resource.cpp)
+  foreach(helper window_text record_start replace_resource)
     target_link_options(${helper} PRIVATE -municode)
     set_target_properties(${helper} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/tests")
   endforeach()
@@ -166,12 +182,29 @@ if(LAUNCHER_TESTS AND TARGET Launcher)
                        ENVIRONMENT "${LAUNCHER_WINE_TEST_ENVIRONMENT}")
 endif()
 
+# Launcher.exe starts on Windows 7 SP1: no library or function newer than it is imported.
+if(LAUNCHER_TESTS AND TARGET Launcher)
+  add_test(NAME windows7_imports
+           COMMAND bash "${PROJECT_SOURCE_DIR}/tests/wine/windows7_imports_test.sh"
+                   "$<TARGET_FILE:Launcher>" "${LAUNCHER_MINGW_OBJDUMP}")
+  set_tests_properties(windows7_imports PROPERTIES TIMEOUT 60)
+endif()
+
 # The real Launcher.exe under Wine on a virtual X display.
 if(LAUNCHER_TESTS AND TARGET Launcher)
   add_test(NAME launcher_wine
            COMMAND bash "${PROJECT_SOURCE_DIR}/tests/e2e/launcher_wine.sh" "$<TARGET_FILE:Launcher>"
                    "${CMAKE_BINARY_DIR}/tests" "${CMAKE_BINARY_DIR}/e2e")
   set_tests_properties(launcher_wine PROPERTIES FIXTURES_REQUIRED wine TIMEOUT 900 RUN_SERIAL ON
+                       ENVIRONMENT "${LAUNCHER_WINE_TEST_ENVIRONMENT}")
+endif()
+
+# The same through the keyboard, with bad files at start, and a start that fails.
+if(LAUNCHER_TESTS AND TARGET Launcher)
+  add_test(NAME launcher_wine_keys
+           COMMAND bash "${PROJECT_SOURCE_DIR}/tests/e2e/launcher_wine_keys.sh" "$<TARGET_FILE:Launcher>"
+                   "${CMAKE_BINARY_DIR}/tests" "${CMAKE_BINARY_DIR}/e2e")
+  set_tests_properties(launcher_wine_keys PROPERTIES FIXTURES_REQUIRED wine TIMEOUT 600 RUN_SERIAL ON
                        ENVIRONMENT "${LAUNCHER_WINE_TEST_ENVIRONMENT}")
 endif()
 

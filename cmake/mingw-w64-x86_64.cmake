@@ -18,6 +18,12 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
+# Built for Windows 7 SP1 and later: the headers declare nothing newer, so nothing newer is
+# imported; what Windows 10 adds (per-monitor scales, the safe library search) is looked up when
+# it runs (src/win32/SystemFunctions.h).
+set(LAUNCHER_WINDOWS_VERSION 0x0601)
+add_compile_definitions(_WIN32_WINNT=${LAUNCHER_WINDOWS_VERSION} WINVER=${LAUNCHER_WINDOWS_VERSION})
+
 # The C++ runtime, libgcc and winpthread go into the executable: no DLL lies beside it.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
 

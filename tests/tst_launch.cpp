@@ -261,6 +261,8 @@ private slots:
         const auto record = waitForRecord(setup);
         QVERIFY(record);
         QCOMPARE(record->arguments, QStringList());
+        // It runs in its own folder, beside the files it installs from.
+        QCOMPARE(record->folder, QDir(folder->filePath("System_Pack")).canonicalPath());
     }
 
     // Each kind of player path that cannot be started gives its one message, and the launcher

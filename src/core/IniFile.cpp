@@ -199,6 +199,19 @@ TextView unquoted(TextView value)
     return value;
 }
 
+// `value` as it is written: where reading would take a pair of quotes off it (a title typed as
+// "Movie" with its quotes), in one more pair, so that it reads back as it was written, also by
+// Windows' own profile functions, which take the same pair off.
+Text storedValue(TextView value)
+{
+    if (unquoted(value).size() == value.size())
+        return Text(value);
+    Text stored(u"\"");
+    stored += value;
+    stored += u'"';
+    return stored;
+}
+
 // A value as reading returns it, cut to the longest value (never between the two halves of a
 // surrogate pair).
 Text valueText(TextView value)
@@ -281,7 +294,7 @@ Edit editFor(const Document& document, TextView section, TextView key, TextView 
 {
     Text newLine(key);
     newLine += u'=';
-    newLine += value;
+    newLine += storedValue(value);
     const Text lineEnd = lineEndOf(document);
     const Location found = locate(document, section, key);
     if (found.entry) {
@@ -702,7 +715,7 @@ bool TIniFile::ReadBool(TextView section, TextView key, bool defaultValue) const
     return number ? *number != 0 : defaultValue;
 }
 
-Text writeIniValues(TextView path, const std::vector<IniWrite>& writes)
+Text writeIniValues(TextView path, const std::vector<IniWrite>& writes, NewIniFileForm form)
 {
     // A value no settings file can hold is refused before the file is even read.
     for (const IniWrite& write : writes) {
@@ -710,10 +723,33 @@ Text writeIniValues(TextView path, const std::vector<IniWrite>& writes)
         if (!refusal.empty())
             throw LauncherError(writeRefusedMessage(path, refusal));
     }
-    return writeIniValues(path, [&](std::string_view) { return writes; });
+    return writeIniValues(
+        path, [&](std::string_view) { return writes; }, form);
 }
 
-Text writeIniValues(TextView path, const IniWritesFor& writesFor)
+namespace {
+
+// A file a save has just made from nothing (`made`: every line end is then an LF, as values with
+// line breaks are refused), or from one that was ASCII alone, in Windows' own form: UTF-16LE with a
+// byte-order mark, and for a made file CR LF line ends.
+std::string inWindowsForm(std::string_view made, bool crlf)
+{
+    const Document document = documentOf(made);
+    bool valid = true;
+    const Text text = decodedLine(document, 0, document.size, &valid);
+    Text lines;
+    lines.reserve(text.size() + text.size() / 8);
+    for (const char16_t unit : text) {
+        if (crlf && unit == u'\n')
+            lines += u'\r';
+        lines += unit;
+    }
+    return std::string(utf16LeBom) + utf16Bytes(lines, false);
+}
+
+} // namespace
+
+Text writeIniValues(TextView path, const IniWritesFor& writesFor, NewIniFileForm form)
 {
     const auto lock = SaveLock::acquire(path, saveLockTimeoutMs);
     if (!lock)
@@ -731,10 +767,20 @@ Text writeIniValues(TextView path, const IniWritesFor& writesFor)
     if (content.outcome == ReadOutcome::TooLarge)
         throw LauncherError(writeRefusedMessage(path, tooLargeRefusal(TIniFile::maxFileSize)));
     Text refusal;
-    const auto edited = iniWithValues(content.bytes, writesFor(content.bytes), &refusal);
+    auto edited = iniWithValues(content.bytes, writesFor(content.bytes), &refusal);
     if (!edited)
         throw LauncherError(writeRefusedMessage(path, refusal));
-    const WriteFailure failure = replaceFileContent(path, *edited);
+    // Where the file had no encoding yet (nothing, or ASCII alone) and the save gives it one,
+    // Windows' form takes the encoding Windows reads alike everywhere, not code page 950.
+    if (form == NewIniFileForm::Windows &&
+        (content.bytes.empty() ||
+         (isAscii(content.bytes) && !isAscii(*edited) && !isUtf16(iniEncoding(*edited)))))
+        edited = inWindowsForm(*edited, content.bytes.empty());
+    WriteFailure failure = replaceFileContent(path, *edited);
+    // A disc refuses as a read-only file or a refused right does: the user is told it is the disc.
+    if ((failure == WriteFailure::ReadOnly || failure == WriteFailure::AccessDenied) &&
+        isOnReadOnlyMedium(path))
+        failure = WriteFailure::ReadOnlyMedium;
     if (failure != WriteFailure::None)
         throw LauncherError(writeFailedMessage(path, failure));
     return lock->serialises() ? Text() : unserialisedSaveNotice(path, saveLockFilePath(path));

@@ -29,13 +29,13 @@
 //
 // Writing: an existing entry is replaced in place, a new key goes after the last entry of its
 // section, a new section goes at the end of the file (before a closing ^Z), and a missing file is
-// created. Every other byte of the file is kept, with each line's own line end; added lines use
-// the line end of the file's first line (LF where it has none). A value goes into the file in the
-// file's own encoding; where that encoding cannot hold it (a character code page 950 lacks, or
-// code page 950 bytes that would make the file read as UTF-8), the file is rewritten as UTF-16LE
-// with a byte-order mark, which Windows reads natively, every line keeping its text and line end;
-// a code page 950 file holding bytes that are no text is then refused rather than changed. A value
-// holding a line break is refused.
+// created (see NewIniFileForm). Every other byte of the file is kept, with each line's own line
+// end; added lines use the line end of the file's first line (LF where it has none). A value goes
+// into the file in the file's own encoding; where that encoding cannot hold it (a character code
+// page 950 lacks, or code page 950 bytes that would make the file read as UTF-8), the file is
+// rewritten as UTF-16LE with a byte-order mark, which Windows reads natively, every line keeping
+// its text and line end; a code page 950 file holding bytes that are no text is then refused rather
+// than changed. A value holding a line break is refused.
 //
 // A write holds the file's save lock (see Files.h) from its read to the replacement, so that
 // saves of other processes neither interleave nor get lost, and replaces the file atomically; a
@@ -56,7 +56,8 @@ public:
     // when the key is missing or its value is not an integer.
     bool ReadBool(TextView section, TextView key, bool defaultValue) const;
 
-    // Stores `value` as the key's value ("key=value", no blanks around the "=").
+    // Stores `value` as the key's value ("key=value", no blanks around the "="); a value that
+    // reading would take a pair of quotes off is written in one more pair ("key=\"\"v\"\"").
     void WriteString(TextView section, TextView key, TextView value);
 
     // Stores "1" for true and "0" for false.
@@ -70,6 +71,19 @@ public:
 
 private:
     Text path;
+};
+
+// The form of a file that a write makes from nothing (there was none, or it was empty).
+enum class NewIniFileForm
+{
+    // The rules above: LF line ends, ASCII, code page 950, or UTF-16LE where that lacks a
+    // character.
+    Plain,
+    // Windows' own: UTF-16LE with a byte-order mark and CR LF line ends, which Windows' profile
+    // functions read alike under every system code page (code page 950 bytes, and LF line ends in
+    // some tools, are misread on an English Windows). What the Windows launcher makes; it also
+    // turns a file of ASCII alone into UTF-16LE (its line ends kept) where a save adds other text.
+    Windows,
 };
 
 // One key to write.
@@ -88,12 +102,14 @@ struct IniWrite
 // lock, the lock file cannot be made), the save is made all the same and returns what to tell the
 // user: that a save made at the same moment by another program may have been lost. Otherwise
 // it returns an empty text.
-Text writeIniValues(TextView path, const std::vector<IniWrite>& writes);
+Text writeIniValues(TextView path, const std::vector<IniWrite>& writes,
+                    NewIniFileForm form = NewIniFileForm::Plain);
 
 // The same, with the keys chosen from the file's bytes as the save reads them under its lock
 // (where a key goes may depend on what the file holds).
 using IniWritesFor = std::function<std::vector<IniWrite>(std::string_view file)>;
-Text writeIniValues(TextView path, const IniWritesFor& writesFor);
+Text writeIniValues(TextView path, const IniWritesFor& writesFor,
+                    NewIniFileForm form = NewIniFileForm::Plain);
 
 // The raw bytes of a settings file, read as TIniFile reads it: empty for a missing file, and a
 // LauncherError naming the file for one that is too large, no regular file, or unreadable.

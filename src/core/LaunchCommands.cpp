@@ -192,6 +192,26 @@ Text movieArgument(const Text& movie, System system)
     return (system == System::Windows ? u".\\" : u"./") + movie;
 }
 
+namespace {
+
+// Whether a player setting that names no file holds a program's path with arguments after it
+// ("C:\...\vlc.exe" --fullscreen, /usr/bin/vlc -f): it starts with a quote (a value quoted whole
+// has lost its quotes when it was read), or a part of it before a blank is a file.
+bool holdsArguments(TextView written, TextView resolved)
+{
+    if (isFile(resolved) || pathExists(resolved))
+        return false;
+    if (!written.empty() && written.front() == u'"')
+        return true;
+    for (std::size_t blank = resolved.find(u' '); blank != TextView::npos;
+         blank = resolved.find(u' ', blank + 1))
+        if (isFile(resolved.substr(0, blank)))
+            return true;
+    return false;
+}
+
+} // namespace
+
 LaunchPlan planLaunch(TLaunchAction action, const PlayerPaths& paths, TextView programFolder,
                       TextView playlistPath, System system, bool playBar)
 {
@@ -200,10 +220,12 @@ LaunchPlan planLaunch(TLaunchAction action, const PlayerPaths& paths, TextView p
     plan.playBar = playBar;
     plan.system = system;
     plan.programFolder = Text(programFolder);
+    plan.workingFolder = Text(programFolder);
     if (action == laSystemPack) {
         const Text separator = system == System::Windows ? u"\\" : u"/";
         // A fixed place of the medium, which no setting names.
-        plan.command = {Text(programFolder) + u"System_Pack" + separator + u"systempack.exe", {}};
+        plan.workingFolder = Text(programFolder) + u"System_Pack" + separator;
+        plan.command = {plan.workingFolder + u"systempack.exe", {}};
         plan.resolved = plan.command.file;
         return plan;
     }
@@ -261,6 +283,30 @@ LaunchPlan planLaunch(TLaunchAction action, const PlayerPaths& paths, TextView p
             plan.resolved = file;
     } else {
         plan.resolved = resolvedSettingsPath(programFolder, file, system);
+    }
+    // The setting holds the player's file and nothing else: a folder (which Windows would open in
+    // a window of its own, saying nothing) and a path with arguments are refused, saying so.
+    const Text setting = u"設定：Launcher.ini 的 [" + sectionOf(plan) + u"] 區段的 " + plan.key;
+    const Text mustHold =
+        u"這個設定只能是播放程式檔案的路徑，不加引號，也不加參數（例如 " +
+        Text(system == System::Windows ? u"C:\\Program Files\\VideoLAN\\VLC\\vlc.exe"
+                                       : u"/usr/bin/vlc") +
+        u"）：請在「INI 編輯器」中重新選擇「" + actionName(action) + u"」的播放程式。";
+    if (!plan.lookedUp && pathExists(plan.resolved) && !isFile(plan.resolved)) {
+        plan.refusal = joinLines({ShellErrorText(ShellResult::NoAssociation),
+                                  u"按下「" + pressedName(plan) +
+                                      u"」時無法啟動播放程式：這個位置是一個資料夾，不是程式。",
+                                  u"檔案：" + plan.resolved, setting, mustHold});
+        return plan;
+    }
+    if (!plan.lookedUp && holdsArguments(player, plan.resolved)) {
+        plan.refusal =
+            joinLines({ShellErrorText(ShellResult::FileNotFound),
+                       u"按下「" + pressedName(plan) +
+                           u"」時無法啟動播放程式：設定在程式的路徑之外還寫了引號或參數，"
+                           u"沒有這個名稱的檔案。",
+                       u"設定的內容：" + plan.written, setting, mustHold});
+        return plan;
     }
     if (action == laPowerDVD) {
         plan.command = {file, Text(playlistPath)};

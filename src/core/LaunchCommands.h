@@ -44,6 +44,9 @@ struct LaunchPlan
     System system = System::Linux;
     Text programFolder;
     LaunchCommand command;
+    // The folder the command runs in: the program folder, where relative paths of the settings
+    // resolve; the system pack's setup runs in its own folder, beside the files it installs from.
+    Text workingFolder;
     // PowerDVD with a player of this system: the list's one entry, to be written to the list file
     // before the player starts.
     std::optional<Text> playlistEntry;

@@ -1,6 +1,7 @@
 #include "LauncherSession.h"
 
 #include "Files.h"
+#include "Messages.h"
 #include "ProgramFolder.h"
 #include "ShellOpen.h"
 #include "WindowFont.h"
@@ -69,7 +70,7 @@ LaunchOutcome LauncherSession::launch(TLaunchAction action,
     if (plan.playlistEntry)
         FStarter->writeList(plan.command.parameters, *plan.playlistEntry);
     outcome.started = plan.command;
-    outcome.result = FStarter->open(plan.command, folder);
+    outcome.result = FStarter->open(plan.command, plan.workingFolder);
     if (outcome.result > 32)
         lastStart = now;
     outcome.message = launchResultMessage(plan, outcome.result);
@@ -121,6 +122,12 @@ LauncherSettings LauncherSession::shownInEditor() const
     shown.gDivXPath = shownSettingsPath(folder, FSettings.gDivXPath, true, FSystem);
     shown.wmpPath = shownSettingsPath(folder, FSettings.wmpPath, true, FSystem);
     return shown;
+}
+
+Text LauncherSession::editorOpeningNotice() const
+{
+    const Text path = settingsFilePath();
+    return isOnReadOnlyMedium(path) ? readOnlyMediumNotice(path) : Text();
 }
 
 Text LauncherSession::windowName(TextView applicationTitle) const

@@ -120,6 +120,10 @@ public:
     // The paths as the editor shows them: relative to the medium where they lie on it.
     LauncherSettings shownInEditor() const;
 
+    // What the editor says as it opens: that nothing can be saved where the settings lie on a
+    // medium that cannot be written (a disc); else an empty text.
+    Text editorOpeningNotice() const;
+
     // The name a screen reader and window lists give the launcher's window: the movie's title
     // first, as for a document, then the application's; just the application's without a title.
     Text windowName(TextView applicationTitle) const;

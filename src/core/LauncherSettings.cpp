@@ -205,25 +205,32 @@ Text playerPathSectionFor(const IniContent& ini, TextView key, TextView value,
 Text writeLauncherSettings(TextView iniPath, const LauncherSettings& settings, System system)
 {
     const Text programFolder = folderOfPath(iniPath, system) + separatorOf(system);
-    return writeIniValues(iniPath, [&](std::string_view file) {
-        const IniContent ini(file);
-        const auto path = [&](TextView key, const Text& value) {
-            return IniWrite{playerPathSectionFor(ini, key, value, programFolder, system), Text(key),
-                            value};
-        };
-        const auto flag = [](bool on) { return Text(on ? u"1" : u"0"); };
-        return std::vector<IniWrite>{
-            {Text(frame), u"MoviePath", settings.moviePath},
-            {Text(frame), u"FrameName", settings.frameName},
-            {Text(frame), u"CoverPic", settings.coverPic},
-            {Text(player), u"PowerDVD", flag(settings.powerDVD)},
-            path(u"PowerDVD_Path", settings.powerDVDPath),
-            {Text(player), u"GDivX", flag(settings.gDivX)},
-            path(u"GDivX_Path", settings.gDivXPath),
-            {Text(player), u"WMP", flag(settings.wmp)},
-            path(u"WMP_Path", settings.wmpPath),
-        };
-    });
+    // A file the Windows launcher makes is in Windows' own form, read alike by Windows' profile
+    // functions under every code page.
+    const NewIniFileForm form =
+        system == System::Windows ? NewIniFileForm::Windows : NewIniFileForm::Plain;
+    return writeIniValues(
+        iniPath,
+        [&](std::string_view file) {
+            const IniContent ini(file);
+            const auto path = [&](TextView key, const Text& value) {
+                return IniWrite{playerPathSectionFor(ini, key, value, programFolder, system),
+                                Text(key), value};
+            };
+            const auto flag = [](bool on) { return Text(on ? u"1" : u"0"); };
+            return std::vector<IniWrite>{
+                {Text(frame), u"MoviePath", settings.moviePath},
+                {Text(frame), u"FrameName", settings.frameName},
+                {Text(frame), u"CoverPic", settings.coverPic},
+                {Text(player), u"PowerDVD", flag(settings.powerDVD)},
+                path(u"PowerDVD_Path", settings.powerDVDPath),
+                {Text(player), u"GDivX", flag(settings.gDivX)},
+                path(u"GDivX_Path", settings.gDivXPath),
+                {Text(player), u"WMP", flag(settings.wmp)},
+                path(u"WMP_Path", settings.wmpPath),
+            };
+        },
+        form);
 }
 
 bool isAbsolutePath(TextView path, System system)

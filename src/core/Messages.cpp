@@ -67,6 +67,11 @@ Text writeFailedMessage(TextView path, WriteFailure failure)
         todo = u"光碟無法寫入：請把整個資料夾複製到硬碟，在那裡編輯後再燒錄；其他媒體請取消檔案的"
                u"唯讀屬性。";
         break;
+    case WriteFailure::ReadOnlyMedium:
+        return joinLines({u"Unable to write to " + Text(path) + u": the disc cannot be written",
+                          u"無法儲存設定：這片光碟（或唯讀的媒體）無法寫入。",
+                          u"檔案：" + Text(path), u"設定檔沒有改變。",
+                          u"請把整個資料夾複製到硬碟，在那裡編輯後再燒錄或複製到新的媒體。"});
     case WriteFailure::AccessDenied:
         reason = u"你沒有寫入這個檔案的權限";
         todo = u"請用有權限的帳號編輯，或把整個資料夾複製到你自己的資料夾再編輯。";
@@ -95,6 +100,15 @@ Text writeFailedMessage(TextView path, WriteFailure failure)
     }
     return joinLines({u"Unable to write to " + Text(path), u"無法儲存設定：" + reason + u"。",
                       u"檔案：" + Text(path), u"設定檔沒有改變。", todo});
+}
+
+Text readOnlyMediumNotice(TextView path)
+{
+    return joinLines(
+        {u"The disc cannot be written: changes made here cannot be saved",
+         u"這片光碟（或唯讀的媒體）無法寫入：在編輯器中所做的變更無法儲存在這裡。",
+         u"檔案：" + Text(path),
+         u"要修改設定，請把整個資料夾複製到硬碟，在那裡編輯後再燒錄或複製到新的媒體。"});
 }
 
 Text writeRefusedMessage(TextView path, TextView reason)

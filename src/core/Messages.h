@@ -26,6 +26,9 @@ Text settingsReadMessage(TextView path, ReadOutcome outcome, std::uint64_t limit
 // A save of the settings file failed; the file is as it was.
 Text writeFailedMessage(TextView path, WriteFailure failure);
 
+// What the editor says when it opens settings on a medium that cannot be written (a disc).
+Text readOnlyMediumNotice(TextView path);
+
 // A save was refused before anything was written; `reason` is one of the refusals below.
 Text writeRefusedMessage(TextView path, TextView reason);
 

@@ -35,6 +35,7 @@ enum class WriteFailure
 {
     None,
     ReadOnly,         // the file may not be written (a read-only file, medium or folder)
+    ReadOnlyMedium,   // the medium cannot be written at all (a CD or DVD, a locked stick)
     AccessDenied,     // the system refused for another reason of rights
     DiskFull,         // no room, or a file-size limit
     InUse,            // another program holds the file
@@ -121,6 +122,10 @@ bool pathExists(TextView path);
 // not marked read-only for them and its medium is not mounted read-only (a disc). Messages offer
 // a change of settings only to a viewer who can make it.
 bool mayChangeFile(TextView path);
+
+// Whether the file at `path` (or its folder, where it is missing) lies on a medium that cannot be
+// written at all: a CD or DVD, a stick with its write-protect switch on, a read-only mount.
+bool isOnReadOnlyMedium(TextView path);
 
 // Whether programs in the folder at `path` may be run: false on a medium mounted so that none
 // may ("noexec"); true where the system cannot tell.

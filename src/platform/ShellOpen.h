@@ -47,7 +47,9 @@ int ShellOpenDocument(TextView file, TextView workingFolder);
 // user can write (Linux: the private runtime folder; Windows: the user's temporary folder).
 Text playlistFilePath();
 
-// Writes `entry` as the whole content of the list file (no line end), readable by this user only
+// Writes `entry` as the whole content of the list file (no line end; on Windows in the system's
+// code page where every character of it has a form there, else UTF-8 with a byte-order mark; on
+// Linux in UTF-8), readable by this user only
 // where the system has such rights. A link at `path` is not followed. Returns false when the file
 // could not be written; the caller starts the player all the same.
 bool writePlaylist(TextView path, TextView entry);

@@ -31,6 +31,19 @@ HWND ownerForMessage()
     return active && ::IsWindowEnabled(active) ? active : nullptr;
 }
 
+// A message box: with an owner, over it; without one, task-modal, after which the window that was
+// active is active again (Windows may leave the activation nowhere once an unowned box has gone,
+// and with it the focus), so that its focus comes back (see FocusKeeper).
+int messageBox(HWND owner, const Text& text, const Text& caption, UINT style)
+{
+    const HWND before = ::GetActiveWindow();
+    const int answer =
+        ::MessageBoxW(owner, wide(text), wide(caption), style | (owner ? 0 : MB_TASKMODAL));
+    if (before && ::IsWindow(before) && ::IsWindowEnabled(before) && ::GetActiveWindow() != before)
+        ::SetActiveWindow(before);
+    return answer;
+}
+
 bool isPushButton(HWND window)
 {
     wchar_t kind[16] = {};
@@ -48,13 +61,12 @@ Text applicationTitle()
     return titleFromExecutableName(fromWide(path.substr(path.find_last_of(L"\\/:") + 1)));
 }
 
-void showErrorReport(TextView message)
+void showErrorReport(TextView message, HWND ownerWindow)
 {
     const Text text = withFullStop(message);
     const Text caption = applicationTitle();
-    const HWND owner = ownerForMessage();
-    ::MessageBoxW(owner, wide(text), wide(caption),
-                  MB_OK | MB_ICONERROR | (owner ? 0 : MB_TASKMODAL));
+    const HWND owner = ownerWindow ? ownerWindow : ownerForMessage();
+    messageBox(owner, text, caption, MB_OK | MB_ICONERROR);
 }
 
 void showPlainMessage(TextView text, HWND owner)
@@ -63,7 +75,7 @@ void showPlainMessage(TextView text, HWND owner)
     const Text caption = applicationTitle();
     // Without an owner the box is centred on the screen, and task-modal, so every window of the
     // launcher waits until it is closed.
-    ::MessageBoxW(owner, wide(message), wide(caption), MB_OK | (owner ? 0 : MB_TASKMODAL));
+    messageBox(owner, message, caption, MB_OK);
 }
 
 namespace {
@@ -107,17 +119,33 @@ bool askQuestion(TextView text, TextView proceed, TextView back)
     // OK and Cancel: Escape and the close box answer Cancel, which is going back; going back
     // loses nothing and lets the publisher read the warning again, so it is the default too.
     const int answer =
-        ::MessageBoxW(owner, wide(question), wide(caption),
-                      MB_OKCANCEL | MB_ICONQUESTION | MB_DEFBUTTON2 | (owner ? 0 : MB_TASKMODAL));
+        messageBox(owner, question, caption, MB_OKCANCEL | MB_ICONQUESTION | MB_DEFBUTTON2);
     questionOpening = nullptr;
     if (hook)
         ::UnhookWindowsHookEx(hook);
     return answer == IDOK;
 }
 
-void reportError(const std::exception& error)
+void reportError(const std::exception& error, HWND owner)
 {
-    showErrorReport(errorReportText(error));
+    showErrorReport(errorReportText(error), owner);
+}
+
+bool FocusKeeper::onActivate(HWND window, WPARAM wParam)
+{
+    if (LOWORD(wParam) == WA_INACTIVE) {
+        const HWND focus = ::GetFocus();
+        if (focus && ::IsChild(window, focus))
+            remembered = focus;
+        return false;
+    }
+    // Minimised windows take no focus; a control that has gone or was greyed out meanwhile (a
+    // player switched off in the editor) leaves it to the default handling.
+    if (HIWORD(wParam) || !remembered || !::IsWindow(remembered) ||
+        !::IsChild(window, remembered) || !::IsWindowEnabled(remembered))
+        return false;
+    ::SetFocus(remembered);
+    return true;
 }
 
 int runMessagesUntil(bool (*done)(void*), void* context)

@@ -6,6 +6,7 @@
 
 #include <exception>
 #include <new>
+#include <stdexcept>
 
 // What the Windows launcher's windows share: the error guard with the standard error report, the
 // plain message box, the question with two answers, the message loop with its keys and the scale
@@ -15,7 +16,8 @@
 Text applicationTitle();
 
 // The standard error report: the application title as caption, the error icon, one OK button.
-void showErrorReport(TextView message);
+// It sits over `owner` where one is given, else over the active window of the program.
+void showErrorReport(TextView message, HWND owner = nullptr);
 
 // The plain message box: no icon, one OK button, centred on the screen; the launcher waits until
 // it is closed. With an `owner` (a dialog's note about what was just done in it) it sits over
@@ -30,7 +32,7 @@ bool askQuestion(TextView text, TextView proceed, TextView back);
 
 // Runs `handler`, reporting an error it raises with the standard error report; the loop that
 // delivered the event then goes on. Every handler of the windows is entered through it.
-void reportError(const std::exception& error);
+void reportError(const std::exception& error, HWND owner = nullptr);
 template <typename Handler> void guarded(Handler&& handler)
 {
     try {
@@ -38,6 +40,33 @@ template <typename Handler> void guarded(Handler&& handler)
     } catch (const std::exception& error) {
         reportError(error);
     }
+}
+
+// The focus of a window that loses the activation, given back when it is activated again (after a
+// message box, the file dialog or the editor), as a dialog does: what is typed then goes where it
+// went before, and Tab goes on from there. Called from a window procedure's WM_ACTIVATE; returns
+// true where the focus was given back (the default handling would put it on the window itself).
+class FocusKeeper
+{
+public:
+    bool onActivate(HWND window, WPARAM wParam);
+
+private:
+    HWND remembered = nullptr;
+};
+
+// The way every window procedure of the launcher is entered: an error that escapes a handler is
+// reported and never unwinds through the system's frames. `fallback` is answered then.
+template <typename Dispatch> LRESULT guardedDispatch(Dispatch&& dispatch, LRESULT fallback)
+{
+    try {
+        return dispatch();
+    } catch (const std::exception& error) {
+        reportError(error);
+    } catch (...) {
+        reportError(std::runtime_error("An unexpected error occurred"));
+    }
+    return fallback;
 }
 
 // Runs the messages of the thread until `done` returns true (a modal dialog's loop) or the quit

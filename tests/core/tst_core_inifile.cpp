@@ -275,6 +275,13 @@ CORE_CASE(write)
          "K=loose\n[F]\nK=v\n"},
         {"NUL bytes and garbage elsewhere are kept", bytes("\x01\x02\0\xff\n[F]\nA=\0x\n", 14),
          u"F", u"K", u"v", bytes("\x01\x02\0\xff\n[F]\nA=\0x\nK=v\n", 18)},
+        {"a value in double quotes gets one more pair, and reads back with its quotes",
+         "[F]\nK=old\n", u"F", u"K", u"\"Quoted\"", "[F]\nK=\"\"Quoted\"\"\n"},
+        {"a value in single quotes gets a pair of double quotes", "[F]\nK=old\n", u"F", u"K",
+         u"'x'", "[F]\nK=\"'x'\"\n"},
+        {"quotes inside a value, or at one end only, are written as they are", "[F]\nK=old\n", u"F",
+         u"K", u"\"Tom\" & 'Jerry", "[F]\nK=\"Tom\" & 'Jerry\n"},
+        {"a lone quote is written as it is", "[F]\nK=old\n", u"F", u"K", u"\"", "[F]\nK=\"\n"},
     };
     TemporaryFolder folder;
     const Text path = folder.file("Launcher.ini");
@@ -287,6 +294,63 @@ CORE_CASE(write)
         CHECK_EQ(readBytes(path), c.after);
         CHECK_EQ(TIniFile(path).ReadString(c.section, c.key, u"default"), c.value);
     }
+}
+
+// A settings file a save makes where there was none (or an empty one), in each form: Windows'
+// own (UTF-16LE with CR LF, which its profile functions read alike under every code page; what
+// the Windows launcher makes) and the plain one (LF).
+CORE_CASE(aMissingFileIsMadeInTheFormAsked)
+{
+    const struct
+    {
+        const char* name;
+        Text title;
+        bool emptyFile;
+    } cases[] = {
+        {"an ASCII title", u"Movie", false},
+        {"a Chinese title that code page 950 holds", u8("星際旅程：歸途"), false},
+        {"a title code page 950 lacks", u8("Ünïcødé 🎬"), false},
+        {"a title in quotes", u8("\"星際\""), false},
+        {"an empty file is made anew", u8("星際旅程"), true},
+    };
+    TemporaryFolder folder;
+    const Text path = folder.file("Launcher.ini");
+    for (const auto& c : cases) {
+        for (const NewIniFileForm form : {NewIniFileForm::Windows, NewIniFileForm::Plain}) {
+            const bool windows = form == NewIniFileForm::Windows;
+            ROW(std::string(c.name) + (windows ? ", Windows' form" : ", the plain form"));
+            std::filesystem::remove(pathOf(path));
+            if (c.emptyFile)
+                writeBytes(path, "");
+            writeIniValues(path, {{u"Frame", u"FrameName", c.title}, {u"Player", u"WMP", u"0"}},
+                           form);
+            const std::string bytes = readBytes(path);
+            const Text stored = c.title.front() == u'"' ? u"\"" + c.title + u"\"" : c.title;
+            if (windows) {
+                CHECK_EQ(bytes,
+                         utf16(u"[Frame]\r\nFrameName=" + stored + u"\r\n[Player]\r\nWMP=0\r\n"));
+            } else {
+                CHECK_EQ(bytes.find('\r'), std::string::npos);
+            }
+            CHECK_EQ(utf8FromText(TIniFile(path).ReadString(u"Frame", u"FrameName", u"")),
+                     utf8FromText(c.title));
+        }
+    }
+    // A file of ASCII alone, which a save gives other text: in Windows' form UTF-16LE, each line
+    // keeping its line end; in the plain form code page 950.
+    {
+        ROW("a file of ASCII alone given a Chinese title");
+        writeBytes(path, "[Frame]\nFrameName=old\r\n");
+        writeIniValues(path, {{u"Frame", u"FrameName", u8("星際")}}, NewIniFileForm::Windows);
+        CHECK_EQ(readBytes(path), utf16(u"[Frame]\nFrameName=" + u8("星際") + u"\r\n"));
+        writeBytes(path, "[Frame]\nFrameName=old\r\n");
+        writeIniValues(path, {{u"Frame", u"FrameName", u8("星際")}}, NewIniFileForm::Plain);
+        CHECK_EQ(readBytes(path), std::string("[Frame]\nFrameName=\xAC\x50\xBB\xDA\r\n"));
+    }
+    ROW("a file of code page 950 keeps it in either form");
+    writeBytes(path, "[Frame]\r\nFrameName=\xAC\x50\r\n");
+    writeIniValues(path, {{u"Frame", u"FrameName", u8("星際")}}, NewIniFileForm::Windows);
+    CHECK_EQ(readBytes(path), std::string("[Frame]\r\nFrameName=\xAC\x50\xBB\xDA\r\n"));
 }
 
 // Files as Windows tools write them: Notepad's "Unicode" (UTF-16LE), UTF-16BE, code page 950.

@@ -85,6 +85,9 @@ CORE_CASE(plans)
     CHECK(pack.refusal.empty());
     CHECK_EQ(pack.command.file, programFolder + u"System_Pack" + separator + u"systempack.exe");
     CHECK(pack.command.parameters.empty());
+    // ... in its own folder; a player in the program folder.
+    CHECK_EQ(pack.workingFolder, programFolder + u"System_Pack" + separator);
+    CHECK_EQ(planLaunch(laWMP, paths, programFolder, list, here).workingFolder, programFolder);
 
     // An empty player path: this system's own player.
     PlayerPaths empty = paths;
@@ -127,6 +130,58 @@ CORE_CASE(aMissingMovieIsRefused)
     stream.moviePath = u"http://example.invalid/movie.avi";
     stream.wmpPath = u"player";
     CHECK(planLaunch(laWMP, stream, programFolder, u"", here).refusal.empty());
+}
+
+// A player setting holds the player's file and nothing else: a folder, or a path with quotes or
+// arguments after it, is refused with a message that says what the setting must hold.
+CORE_CASE(aPlayerSettingHoldsTheProgramAlone)
+{
+    TemporaryFolder folder;
+    std::filesystem::create_directory(folder.path() / "VLC");
+    writeBytes(folder.file("movie.avi"), "movie");
+    writeBytes(folder.file("vlc.exe"), "program");
+    const Text programFolder = folder.asProgramFolder();
+    const Text separator = here == System::Windows ? u"\\" : u"/";
+    struct Case
+    {
+        const char* name;
+        Text player;
+        Text firstLine; // empty: the player starts
+        Text reason;
+    };
+    const Case cases[] = {
+        {"a folder", u"." + separator + u"VLC",
+         u"There is no application associated with the given filename extension.",
+         u"是一個資料夾，不是程式"},
+        {"a program in quotes with an argument", u"\"" + programFolder + u"vlc.exe\" --fullscreen",
+         u"The specified file was not found.", u"引號或參數"},
+        {"a program with an argument", programFolder + u"vlc.exe --fullscreen",
+         u"The specified file was not found.", u"引號或參數"},
+        {"a relative program with an argument", u"." + separator + u"vlc.exe -f",
+         u"The specified file was not found.", u"引號或參數"},
+        {"the program alone starts", u"." + separator + u"vlc.exe", u"", u""},
+        {"a missing program is for the shell to report", u"." + separator + u"none.exe -f", u"",
+         u""},
+    };
+    for (const Case& c : cases) {
+        ROW(c.name);
+        PlayerPaths paths;
+        paths.moviePath = u"movie.avi";
+        paths.gDivXPath = c.player;
+        const LaunchPlan plan = planLaunch(laGDivX, paths, programFolder, u"", here);
+        if (c.firstLine.empty()) {
+            CHECK(plan.refusal.empty());
+            continue;
+        }
+        const std::vector<Text> lines = linesOf(plan.refusal);
+        CHECK_EQ(lines.at(0), c.firstLine);
+        CHECK(lines.at(1).find(u"Global DivX Player") != Text::npos);
+        CHECK(lines.at(1).find(c.reason) != Text::npos);
+        CHECK(std::find(lines.begin(), lines.end(),
+                        Text(u"設定：Launcher.ini 的 [Player] 區段的 GDivX_Path")) != lines.end());
+        // What the setting must hold, in the message's last line.
+        CHECK(lines.back().find(u"只能是播放程式檔案的路徑，不加引號，也不加參數") != Text::npos);
+    }
 }
 
 // A movie whose path begins with "-" reaches the player as a path no player takes for an

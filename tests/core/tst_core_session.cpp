@@ -3,6 +3,7 @@
 // programs are "started" by a fake that records what it was asked and answers a chosen code.
 
 #include "CoreTest.h"
+#include "IniFile.h"
 #include "LauncherError.h"
 #include "LauncherSession.h"
 #include "Messages.h"
@@ -198,9 +199,9 @@ CORE_CASE(saveAsksFirstThenWritesPathsRelativeToTheMedium)
     CHECK(saved.saved);
     CHECK_EQ(asked.size(), std::size_t(2));
     CHECK_EQ(saved.subsetTitle, u8("星際旅程"));
-    const std::string written = readBytes(ini);
-    CHECK(written.find("MoviePath=missing.avi") != std::string::npos);
-    CHECK(written.find("CoverPic=cover.jpg") != std::string::npos);
+    const IniContent written(readBytes(ini));
+    CHECK(written.value(u"Frame", u"MoviePath") == std::optional<Text>(u"missing.avi"));
+    CHECK(written.value(u"Frame", u"CoverPic") == std::optional<Text>(u"cover.jpg"));
     CHECK_EQ(session.settings().moviePath, folder + u"missing.avi");
     CHECK_EQ(session.settings().coverPic, folder + u"cover.jpg");
     CHECK_EQ(session.settings().frameName, u8("星際旅程"));

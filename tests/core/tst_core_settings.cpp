@@ -93,6 +93,12 @@ CORE_CASE(theEditorWritesWhereItsSystemReads)
          "[Frame]\nMoviePath=movie.avi\nFrameName=\xAC\x50\xBB\xDA\xAE\xC8\xB5\x7B"
          "\nCoverPic=cover.jpg\n[Player]\nPowerDVD=0\nPowerDVD_Path=\nGDivX=1\nGDivX_Path=\nWMP=1\n"
          "[Player.Linux]\nWMP_Path=mpv\n"},
+        // The Windows launcher makes a new file in Windows' own form: UTF-16LE with CR LF, which
+        // Windows' profile functions read alike on an English and a Chinese Windows.
+        {"a new file made on Windows: UTF-16LE with CR LF", "", System::Windows,
+         utf16(u"[Frame]\r\nMoviePath=movie.avi\r\nFrameName=星際旅程\r\nCoverPic=cover.jpg\r\n"
+               u"[Player]\r\nPowerDVD=0\r\nPowerDVD_Path=\r\nGDivX=1\r\nGDivX_Path=\r\nWMP=1\r\n"
+               u"[Player.Windows]\r\nWMP_Path=mpv\r\n")},
         {"a file with the system's section",
          "[Frame]\r\n[Player]\r\nWMP_Path=C:\\wmp.exe\r\n[Player.Windows]\r\nWMP_Path=D:\\p.exe\r\n"
          "[Player.Linux]\r\nWMP_Path=vlc\r\n",

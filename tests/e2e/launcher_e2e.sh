@@ -154,6 +154,8 @@ rm -f "$folder/System_Pack/systempack.exe.out"
 click_at $((200 + 454)) $((130 + 314))
 check "the system pack button runs its setup" wait_until 5 test -e "$folder/System_Pack/systempack.exe.out"
 check "the setup gets no argument" test "$(sed -n 2p "$folder/System_Pack/systempack.exe.out")" = "0"
+check "the setup runs in its own folder" \
+    test "$(sed -n 1p "$folder/System_Pack/systempack.exe.out")" = "$folder/System_Pack"
 
 # A double click, a habit from desktop icons, starts one player. It comes more than a second after
 # WMP's last start, which would otherwise take its first click for the second of a pair.

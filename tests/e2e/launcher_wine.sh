@@ -255,8 +255,8 @@ press $((wx + 367 + 87)) $((wy + 164 + 12)) "$folder/wmp.exe.out"
 check "Windows Media Player gets the movie path exactly as stored" \
     test "$(head -n 1 "$folder/wmp.exe.out")" = "My Movie.avi"
 press $((wx + 367 + 87)) $((wy + 302 + 12)) "$folder/System_Pack/systempack.exe.out"
-check "the system pack's setup starts with no parameters" \
-    test "$(record "$folder/System_Pack/systempack.exe" | sed -n 1,3p)" = $'\n'"$folder_win"$'\n0'
+check "the system pack's setup starts with no parameters, in its own folder" \
+    test "$(record "$folder/System_Pack/systempack.exe" | sed -n 1,3p)" = $'\n'"$folder_win\\System_Pack"$'\n0'
 
 # A double click starts one player, not two.
 rm -f "$folder/gdivx.exe.starts" "$folder/gdivx.exe.out"

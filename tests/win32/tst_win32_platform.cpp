@@ -6,8 +6,10 @@
 #include "Files.h"
 #include "ProgramFolder.h"
 #include "ShellOpen.h"
+#include "WideText.h"
 #include "WinHandle.h"
 
+#include <objbase.h>
 #include <windows.h>
 
 #include <filesystem>
@@ -188,10 +190,7 @@ CORE_CASE(theListFileGoesToTheUsersTemporaryFolder)
     const DWORD length = ::GetTempPathW(MAX_PATH + 1, temporary);
     const Text path = playlistFilePath();
     CHECK_EQ(path, fromWide(temporary, length) + u"Divx.m3u");
-    CHECK(writePlaylist(path, u"C:\\Movies\\星際 旅程.avi"));
-    // The same one line the Linux launcher writes: UTF-8, no line end.
-    CHECK_EQ(readBytes(path),
-             std::string("C:\\Movies\\\xE6\x98\x9F\xE9\x9A\x9B \xE6\x97\x85\xE7\xA8\x8B.avi"));
+    // One line, no line end (its encoding: see the case after the next).
     CHECK(writePlaylist(path, u"short"));
     CHECK_EQ(readBytes(path), std::string("short"));
     CHECK(!writePlaylist(Text(), u"x"));
@@ -381,4 +380,60 @@ CORE_CASE(bareNamesAreNeverTakenFromTheProgramFolder)
     CHECK(!startedWithin(medium.file("launchertest-nowhere.exe"), 1000));
     ::SetEnvironmentVariableW(L"PATH", path.c_str());
     ::SetCurrentDirectoryW(previousFolder);
+}
+
+// A player reads a ".m3u" list in the system's code page, or as UTF-8 where it starts with a
+// byte-order mark: either way it must find the very path, whatever code page the system has.
+CORE_CASE(thePlayListReadsBackInTheSystemsCodePage)
+{
+    TemporaryFolder folder;
+    const Text list = folder.file("Divx.m3u");
+    const auto readAsAPlayerDoes = [](const std::string& bytes) {
+        const bool marked = bytes.rfind("\xEF\xBB\xBF", 0) == 0;
+        const std::string line = marked ? bytes.substr(3) : bytes;
+        const UINT page = marked ? CP_UTF8 : CP_ACP;
+        const int length =
+            ::MultiByteToWideChar(page, 0, line.data(), int(line.size()), nullptr, 0);
+        std::wstring text(std::size_t(length > 0 ? length : 0), L'\0');
+        ::MultiByteToWideChar(page, 0, line.data(), int(line.size()), text.data(), length);
+        return fromWide(text);
+    };
+    const Text entries[] = {
+        u"C:\\Movies\\movie.avi",
+        u8("D:\\影片\\星際旅程：歸途.avi"),
+        u8("D:\\Films\\Café déjà vu.avi"),
+        u8("D:\\Фильмы\\кино.avi"),
+    };
+    for (const Text& entry : entries) {
+        ROW(utf8FromText(entry) + " (code page " + std::to_string(::GetACP()) + ")");
+        CHECK(writePlaylist(list, entry));
+        const std::string bytes = readBytes(list);
+        CHECK_EQ(utf8FromText(readAsAPlayerDoes(bytes)), utf8FromText(entry));
+        // A list that the code page can hold has no mark, for players that know nothing else.
+        BOOL lost = FALSE;
+        const std::wstring text = wide(entry);
+        ::WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text.data(), int(text.size()), nullptr,
+                              0, nullptr, &lost);
+        CHECK_EQ(bytes.rfind("\xEF\xBB\xBF", 0) == 0, bool(lost));
+    }
+}
+
+// The shell is called with COM on the thread, as a single-threaded apartment.
+CORE_CASE(theShellIsCalledInASingleThreadedApartment)
+{
+    TemporaryFolder folder;
+    const Text player = folder.file("player.exe");
+    copyRecorder(player);
+    const Text here = folder.asProgramFolder();
+    HRESULT asked = S_OK;
+    std::thread caller([&] {
+        ShellOpen(player, u"movie.avi", here);
+        // Asked for another kind of apartment, COM says that this thread already has one.
+        asked = ::CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+        if (SUCCEEDED(asked))
+            ::CoUninitialize();
+    });
+    caller.join();
+    CHECK_EQ(long(asked), long(RPC_E_CHANGED_MODE));
+    CHECK(!recordOf(player).empty());
 }

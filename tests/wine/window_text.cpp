@@ -5,6 +5,8 @@
 //   window_text.exe controls CLASS  each control of the first visible window of that class, in
 //                                   tab order: "<class>|<text>|<enabled 0/1>|<checked 0/1>"
 //   window_text.exe focus CLASS     the control that has the focus in that window: "<class>|<text>"
+//   window_text.exe owners          every message box and dialog shown, with the window it
+//                                   belongs to: "<caption>|<owner's class>|<owner visible 0/1>"
 #include <windows.h>
 
 #include <string>
@@ -93,6 +95,16 @@ int wmain(int argc, wchar_t** argv)
                 if (::lstrcmpiW(classOf(child).c_str(), L"Static") == 0 && !textOf(child).empty())
                     text += (text.empty() ? L"" : L" ") + textOf(child);
             print(utf8(textOf(window)) + "|" + utf8(text));
+        }
+        return 0;
+    }
+    if (command == L"owners") {
+        for (HWND window : topLevelWindows()) {
+            if (classOf(window) != L"#32770")
+                continue;
+            const HWND owner = ::GetWindow(window, GW_OWNER);
+            print(utf8(textOf(window)) + "|" + (owner ? utf8(classOf(owner)) : std::string()) +
+                  "|" + (owner && ::IsWindowVisible(owner) ? "1" : "0"));
         }
         return 0;
     }

@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <sys/statvfs.h>
 #include <thread>
 #include <vector>
 #include <unistd.h>
@@ -495,6 +496,18 @@ Text canonicalPath(TextView path)
     if (path.empty() || !::realpath(nativePath(path).c_str(), resolved))
         return Text();
     return textFromUtf8(resolved);
+}
+
+bool isOnReadOnlyMedium(TextView path)
+{
+    std::string target = nativePath(path);
+    struct stat info;
+    if (::stat(target.c_str(), &info) != 0) {
+        const std::size_t slash = target.rfind('/');
+        target = slash == std::string::npos ? "." : slash == 0 ? "/" : target.substr(0, slash);
+    }
+    struct statvfs medium;
+    return ::statvfs(target.c_str(), &medium) == 0 && (medium.f_flag & ST_RDONLY) != 0;
 }
 
 bool mayChangeFile(TextView path)

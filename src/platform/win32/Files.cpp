@@ -523,6 +523,22 @@ Text canonicalPath(TextView path)
     return fromWide(finalPathOf(file.get()));
 }
 
+bool isOnReadOnlyMedium(TextView path)
+{
+    const std::wstring name = nativePath(path);
+    wchar_t root[MAX_PATH + 1] = {};
+    wchar_t fileSystem[MAX_PATH + 1] = {};
+    DWORD flags = 0;
+    if (!::GetVolumePathNameW(name.c_str(), root, MAX_PATH + 1) ||
+        !::GetVolumeInformationW(root, nullptr, 0, nullptr, nullptr, &flags, fileSystem,
+                                 MAX_PATH + 1))
+        return false;
+    // A read-only volume; or an ISO 9660 disc (CDFS), which no drive writes in place, also where
+    // the system does not mark it read-only (Wine does not).
+    return (flags & FILE_READ_ONLY_VOLUME) != 0 ||
+           (::GetDriveTypeW(root) == DRIVE_CDROM && ::lstrcmpiW(fileSystem, L"CDFS") == 0);
+}
+
 bool mayChangeFile(TextView path)
 {
     const std::wstring name = nativePath(path);

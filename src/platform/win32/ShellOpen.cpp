@@ -104,6 +104,28 @@ ShellExecuteFunction shellExecuteFunction()
     return function;
 }
 
+// COM on the calling thread, as a single-threaded apartment, once per thread: the shell may start
+// a program through a COM object (the verb of a Store app as the default player, a handler that
+// runs in the shell's own process), which Windows documents as needing it. ole32 is loaded here,
+// with the shell, not at start. A thread that already has COM of another kind keeps it.
+void useComOnThisThread()
+{
+    thread_local bool done = false;
+    if (done)
+        return;
+    done = true;
+    using CoInitializeExFunction = HRESULT(WINAPI*)(LPVOID, DWORD);
+    static const CoInitializeExFunction initialise = [] {
+        const HMODULE ole = ::LoadLibraryExW(L"ole32.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+        return ole ? reinterpret_cast<CoInitializeExFunction>(
+                         reinterpret_cast<void*>(::GetProcAddress(ole, "CoInitializeEx")))
+                   : nullptr;
+    }();
+    // COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE; kept until the thread ends.
+    if (initialise)
+        initialise(nullptr, 0x2 | 0x4);
+}
+
 // Opens the full path `target` with `arguments` as the whole command-line text after it.
 int shellExecute(const Text& target, const Text& arguments, TextView workingFolder)
 {
@@ -112,6 +134,7 @@ int shellExecute(const Text& target, const Text& arguments, TextView workingFold
     const ShellExecuteFunction execute = shellExecuteFunction();
     if (!execute)
         return ShellResult::DllNotFound;
+    useComOnThisThread();
     const Text folder(workingFolder);
     // The shell's own result: above 32 a success, else the code of the failure. Show command 5
     // shows the started program's window in its current size and place.
@@ -198,6 +221,36 @@ Text playlistFilePath()
     return path + u"Divx.m3u";
 }
 
+namespace {
+
+// The list's one line as its bytes (see writePlaylist).
+std::string playlistBytes(TextView entry)
+{
+    if (entry.empty())
+        return std::string();
+    const std::wstring text = wide(Text(entry));
+    BOOL lost = FALSE;
+    const int length = ::WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text.data(),
+                                             int(text.size()), nullptr, 0, nullptr, &lost);
+    if (length > 0 && !lost) {
+        std::string ansi(std::size_t(length), '\0');
+        ::WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text.data(), int(text.size()),
+                              ansi.data(), length, nullptr, &lost);
+        // Read back, the bytes must give the very path (no character taken for a look-alike).
+        const int back =
+            ::MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, ansi.data(), length, nullptr, 0);
+        std::wstring again(std::size_t(back > 0 ? back : 0), L'\0');
+        if (back > 0)
+            ::MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, ansi.data(), length, again.data(),
+                                  back);
+        if (!lost && again == text)
+            return ansi;
+    }
+    return "\xEF\xBB\xBF" + utf8FromText(entry);
+}
+
+} // namespace
+
 bool writePlaylist(TextView path, TextView entry)
 {
     if (path.empty())
@@ -212,8 +265,12 @@ bool writePlaylist(TextView path, TextView entry)
                                   FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
     if (!file)
         return false;
-    // The same one line the Linux launcher writes: the entry in UTF-8, no line end.
-    const std::string bytes = utf8FromText(entry);
+    // One line, no line end, in what players on Windows read a ".m3u" list in: the system's code
+    // page (Windows' own player, and older players that know nothing else). Where the path has a
+    // character that code page lacks (a Chinese path on an English Windows), UTF-8 with a
+    // byte-order mark, which the players that read Unicode lists take as UTF-8; without the mark
+    // they would read its bytes in the code page and find no such file.
+    const std::string bytes = playlistBytes(entry);
     DWORD written = 0;
     const bool ok = bytes.empty() || (::WriteFile(file.get(), bytes.data(), DWORD(bytes.size()),
                                                   &written, nullptr) &&

@@ -12,6 +12,7 @@
 
 #include <QCheckBox>
 #include <QKeyEvent>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -47,6 +48,15 @@ TForm2::TForm2(QWidget* owner, LauncherSession& session, SavedFunction saved)
 
     LauncherApplication::guarded([this] { FormCreate(); });
     ui->CoverPic->setFocus();
+    // On a disc, the publisher learns before editing that nothing can be saved there: said once
+    // the editor shows.
+    QTimer::singleShot(0, this, [this] {
+        LauncherApplication::guarded([this] {
+            const Text notice = FSession.editorOpeningNotice();
+            if (!notice.empty())
+                showPlainMessage(toQString(notice));
+        });
+    });
 }
 
 TForm2::~TForm2() = default;

@@ -5,6 +5,7 @@
 #include "LauncherError.h"
 #include "ProgramFolder.h"
 #include "Resources.h"
+#include "SystemFunctions.h"
 #include "WideText.h"
 
 #include <commdlg.h>
@@ -117,14 +118,12 @@ TForm2::TForm2(HWND owner, LauncherSession& session, SavedFunction saved)
     }();
     (void)windowClass;
 
-    FDpi = int(::GetDpiForWindow(owner));
-    if (FDpi <= 0)
-        FDpi = 96;
+    FDpi = dpiForWindow(owner);
     // A dialog frame: fixed size, a caption bar with a close box.
     const DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
     const DWORD extended = WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT;
     RECT frame{0, 0, scaled(clientWidth, FDpi), scaled(clientHeight, FDpi)};
-    ::AdjustWindowRectExForDpi(&frame, style, FALSE, extended, UINT(FDpi));
+    adjustWindowRectForDpi(&frame, style, FALSE, extended, FDpi);
     const HWND created =
         ::CreateWindowExW(extended, className, L"INI 編輯器", style, scaled(365, FDpi),
                           scaled(109, FDpi), frame.right - frame.left, frame.bottom - frame.top,
@@ -178,6 +177,12 @@ std::optional<LauncherSettings> TForm2::showModal()
     ::ShowWindow(window.get(), SW_SHOW);
     // When the dialog opens, the focus is in the cover's box.
     ::SetFocus(CoverPic);
+    // On a disc, the publisher learns before editing that nothing can be saved there.
+    guarded([this] {
+        const Text notice = FSession.editorOpeningNotice();
+        if (!notice.empty())
+            showPlainMessage(notice, window.get());
+    });
     runMessages([this] { return closed || !window.get(); });
     ::EnableWindow(owner, TRUE);
     ::SetForegroundWindow(owner);
@@ -230,8 +235,7 @@ using GetOpenFileNameFunction = BOOL(WINAPI*)(LPOPENFILENAMEW);
 GetOpenFileNameFunction getOpenFileName()
 {
     static const GetOpenFileNameFunction function = [] {
-        const HMODULE dialogs =
-            ::LoadLibraryExW(L"comdlg32.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+        const HMODULE dialogs = loadSystemLibrary(L"comdlg32.dll");
         return dialogs ? reinterpret_cast<GetOpenFileNameFunction>(
                              reinterpret_cast<void*>(::GetProcAddress(dialogs, "GetOpenFileNameW")))
                        : nullptr;
@@ -243,78 +247,77 @@ GetOpenFileNameFunction getOpenFileName()
 
 namespace {
 
-// What the user typed in the file name box, read when the dialog is confirmed: the dialog itself
-// returns every name with its full folder, and a program typed by its bare name is a command.
-UINT_PTR CALLBACK keepTypedName(HWND dialog, UINT message, WPARAM, LPARAM lParam)
-{
-    if (message == WM_INITDIALOG) {
-        const auto* request = reinterpret_cast<const OPENFILENAMEW*>(lParam);
-        ::SetWindowLongPtrW(dialog, GWLP_USERDATA, LONG_PTR(request->lCustData));
-        return 0;
-    }
-    if (message == WM_NOTIFY && reinterpret_cast<const NMHDR*>(lParam)->code == CDN_FILEOK) {
-        auto* typed = reinterpret_cast<std::wstring*>(::GetWindowLongPtrW(dialog, GWLP_USERDATA));
-        const HWND box = ::GetParent(dialog);
-        const LRESULT length = ::SendMessageW(box, CDM_GETSPEC, 0, 0);
-        if (typed && length > 0) {
-            typed->assign(std::size_t(length), L'\0');
-            ::SendMessageW(box, CDM_GETSPEC, WPARAM(length),
-                           reinterpret_cast<LPARAM>(typed->data()));
-            typed->resize(std::wcslen(typed->c_str()));
-        }
-    }
-    return 0;
-}
+// What a browse button lists at first, as the dialog's first file type; the second lists every
+// file. Each pattern list ends with two zero characters, as the dialog reads it.
+constexpr wchar_t pictureTypes[] =
+    L"JPEG 圖片 (*.jpg;*.jpeg;*.jpe;*.jfif)\0*.jpg;*.jpeg;*.jpe;*.jfif\0"
+    L"所有檔案 (*.*)\0*.*\0";
+constexpr wchar_t movieTypes[] =
+    L"影片 (*.avi;*.divx;*.mp4;*.mkv;*.wmv;*.mpg;…)\0"
+    L"*.avi;*.divx;*.mp4;*.m4v;*.mkv;*.webm;*.mov;*.mpg;*.mpeg;*.m2v;*.vob;*.ts;*.m2ts;*.mts;"
+    L"*.wmv;*.asf;*.flv;*.ogv;*.ogm;*.3gp;*.rm;*.rmvb\0"
+    L"所有檔案 (*.*)\0*.*\0";
+constexpr wchar_t programTypes[] = L"程式 (*.exe;*.com;*.bat;*.cmd)\0*.exe;*.com;*.bat;*.cmd\0"
+                                   L"所有檔案 (*.*)\0*.*\0";
 
-// A name typed for a program without a folder, naming no file in the folder the dialog showed:
-// "mpv" or "vlc", which the shell looks up on PATH when the player starts.
-bool isBareCommand(const std::wstring& typed, const std::wstring& confirmed)
+// A program confirmed by a name that is no file, directly in the folder the dialog started in:
+// the name was typed without a folder ("mpv", "vlc"), and is a command the shell looks up when
+// the player starts, as the Run box does.
+bool isBareCommand(const std::wstring& confirmed, std::size_t nameOffset, const Text& startFolder)
 {
-    return !typed.empty() && typed.find_first_of(L"\\/:\"") == std::wstring::npos &&
-           ::GetFileAttributesW(confirmed.c_str()) == INVALID_FILE_ATTRIBUTES;
+    if (nameOffset == 0 || nameOffset > confirmed.size() ||
+        ::GetFileAttributesW(confirmed.c_str()) != INVALID_FILE_ATTRIBUTES)
+        return false;
+    std::wstring folder = confirmed.substr(0, nameOffset);
+    std::wstring start = wide(startFolder);
+    for (std::wstring* path : {&folder, &start})
+        while (!path->empty() && (path->back() == L'\\' || path->back() == L'/'))
+            path->pop_back();
+    return ::CompareStringOrdinal(folder.c_str(), int(folder.size()), start.c_str(),
+                                  int(start.size()), TRUE) == CSTR_EQUAL;
 }
 
 } // namespace
 
-void TForm2::browse(HWND target, const wchar_t* title, const wchar_t* defaultExt,
-                    const wchar_t* initialName, bool isProgram)
+void TForm2::browse(HWND target, const wchar_t* title, const wchar_t* types,
+                    const wchar_t* defaultExt, bool isProgram)
 {
-    // Every browse starts in the program folder, where a publisher's files are, and lists the
-    // files its initial name matches at first; whatever name the user confirms is taken with its
-    // full folder, whether or not the file exists, and shown as it will be stored.
+    // Every browse starts in the program folder, where a publisher's files are, listing the files
+    // of the field's type at first; whatever name the user confirms is taken with its full
+    // folder, whether or not the file exists, and shown as it will be stored. No hook and no
+    // template: Windows then shows its current dialog, not the one from before Vista.
     const Text folder = programFolder();
     std::wstring file(32768, L'\0');
-    const std::wstring initial = initialName;
-    std::copy(initial.begin(), initial.end(), file.begin());
-    std::wstring typed;
     OPENFILENAMEW dialog{};
     dialog.lStructSize = sizeof dialog;
     dialog.hwndOwner = window.get();
+    dialog.lpstrFilter = types;
+    dialog.nFilterIndex = 1;
     dialog.lpstrFile = file.data();
     dialog.nMaxFile = DWORD(file.size());
     dialog.lpstrInitialDir = wide(folder);
     dialog.lpstrTitle = title;
+    // A new name without an extension gets the field's own (".JPEG", ".AVI", as on Linux); a
+    // program gets none, so that a command typed by its bare name stays that name.
     dialog.lpstrDefExt = defaultExt;
-    dialog.Flags =
-        OFN_EXPLORER | OFN_HIDEREADONLY | OFN_ENABLESIZING | OFN_NOCHANGEDIR | OFN_ENABLEHOOK;
-    dialog.lpfnHook = &keepTypedName;
-    dialog.lCustData = reinterpret_cast<LPARAM>(&typed);
+    dialog.Flags = OFN_EXPLORER | OFN_HIDEREADONLY | OFN_ENABLESIZING | OFN_NOCHANGEDIR;
     const GetOpenFileNameFunction open = getOpenFileName();
     if (!open)
         throw LauncherError(u"The file dialog of Windows (comdlg32.dll) could not be loaded");
     if (!open(&dialog))
         return;
-    const std::wstring confirmed = file.c_str();
-    // Surrounding blanks and the quotes the dialog allows around a name are no part of it.
-    const std::size_t first = typed.find_first_not_of(L" \"");
-    typed = first == std::wstring::npos
-                ? std::wstring()
-                : typed.substr(first, typed.find_last_not_of(L" \"") - first + 1);
-    if (isProgram && isBareCommand(typed, confirmed)) {
+    std::wstring confirmed = file.c_str();
+    // A new name without an extension gets the field's, as the Linux editor gives it (Windows' own
+    // dialog adds it already; Wine's does not where the list shows several file types).
+    if (defaultExt && confirmed.find(L'.', dialog.nFileOffset) == std::wstring::npos &&
+        ::GetFileAttributesW(confirmed.c_str()) == INVALID_FILE_ATTRIBUTES)
+        confirmed += std::wstring(L".") + defaultExt;
+    if (isProgram && isBareCommand(confirmed, dialog.nFileOffset, folder)) {
         // A program given by its bare name is a command: the publisher learns whether this
         // computer has it, and that a viewer's must have it too.
-        setText(target, fromWide(typed));
-        showPlainMessage(commandNote(fromWide(typed)), window.get());
+        const Text typed = fromWide(confirmed.substr(dialog.nFileOffset));
+        setText(target, typed);
+        showPlainMessage(commandNote(typed), window.get());
         return;
     }
     setText(target, shown(fromWide(confirmed), isProgram));
@@ -322,27 +325,27 @@ void TForm2::browse(HWND target, const wchar_t* title, const wchar_t* defaultExt
 
 void TForm2::CoverBrowseBtnClick()
 {
-    browse(CoverPic, L"選擇封套圖片", L"JPEG", L"*.jpg", false);
+    browse(CoverPic, L"選擇封套圖片", pictureTypes, L"JPEG", false);
 }
 
 void TForm2::PowerDVD_BtnClick()
 {
-    browse(PowerDVD_FP, L"選擇 Cyberlink Power DVD Player 程式", L"Application", L"*.exe", true);
+    browse(PowerDVD_FP, L"選擇 Cyberlink Power DVD Player 程式", programTypes, nullptr, true);
 }
 
 void TForm2::GDivX_BtnClick()
 {
-    browse(GDivX_FP, L"選擇 Global DivX Player 程式", L"Application", L"*.exe", true);
+    browse(GDivX_FP, L"選擇 Global DivX Player 程式", programTypes, nullptr, true);
 }
 
 void TForm2::WMP_BtnClick()
 {
-    browse(WMP_FP, L"選擇 Windows Media Player 程式", L"Application", L"*.exe", true);
+    browse(WMP_FP, L"選擇 Windows Media Player 程式", programTypes, nullptr, true);
 }
 
 void TForm2::MovieBrowseBtnClick()
 {
-    browse(MoviePath, L"選擇影片", L"AVI", L"*.avi", false);
+    browse(MoviePath, L"選擇影片", movieTypes, L"AVI", false);
 }
 
 LauncherSettings TForm2::editedSettings() const
@@ -433,7 +436,7 @@ LRESULT CALLBACK TForm2::windowProc(HWND hwnd, UINT message, WPARAM wParam, LPAR
     auto* form = reinterpret_cast<TForm2*>(::GetWindowLongPtrW(hwnd, GWLP_USERDATA));
     if (!form)
         return ::DefWindowProcW(hwnd, message, wParam, lParam);
-    return form->dispatch(message, wParam, lParam);
+    return guardedDispatch([&] { return form->dispatch(message, wParam, lParam); }, 0);
 }
 
 LRESULT TForm2::dispatch(UINT message, WPARAM wParam, LPARAM lParam)
@@ -454,6 +457,10 @@ LRESULT TForm2::dispatch(UINT message, WPARAM wParam, LPARAM lParam)
         if (HIWORD(wParam) == BN_CLICKED)
             onCommand(LOWORD(wParam));
         return 0;
+    case WM_ACTIVATE:
+        if (FFocus.onActivate(hwnd, wParam))
+            return 0;
+        return ::DefWindowProcW(hwnd, message, wParam, lParam);
     case WM_CLOSE:
         // The close box discards, as the discard button does.
         guarded([this] { Button3Click(); });

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Application.h"
 #include "Handles.h"
 #include "LauncherSession.h"
 #include "LauncherSettings.h"
@@ -50,8 +51,8 @@ private:
     LRESULT dispatch(UINT message, WPARAM wParam, LPARAM lParam);
     void createControls();
     void onCommand(int id);
-    void browse(HWND target, const wchar_t* title, const wchar_t* defaultExt,
-                const wchar_t* initialName, bool isProgram);
+    void browse(HWND target, const wchar_t* title, const wchar_t* types, const wchar_t* defaultExt,
+                bool isProgram);
     void showSettings(const LauncherSettings& shown);
     LauncherSettings editedSettings() const;
     void save();
@@ -67,6 +68,7 @@ private:
     Font font;
     Picture logo;
     bool closed = false;
+    FocusKeeper FFocus;
 
     HWND MoviePath = nullptr;
     HWND CoverPic = nullptr;

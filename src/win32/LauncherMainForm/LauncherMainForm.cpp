@@ -6,11 +6,13 @@
 #include "Fonts.h"
 #include "IniEditForm.h"
 #include "LauncherError.h"
+#include "Messages.h"
 #include "Marquee.h"
 #include "ProgramFolder.h"
 #include "RegionFromBitmap.h"
 #include "Resources.h"
 #include "ShellOpen.h"
+#include "SystemFunctions.h"
 #include "WideText.h"
 
 #include <windowsx.h>
@@ -128,8 +130,7 @@ void drawText(HDC dc, int x, int y, TextView text, COLORREF colour)
 
 int dpiOf(HWND window)
 {
-    const UINT dpi = window ? ::GetDpiForWindow(window) : 0;
-    return dpi ? int(dpi) : 96;
+    return window ? dpiForWindow(window) : 96;
 }
 
 } // namespace
@@ -149,7 +150,7 @@ TForm1::TForm1()
     (void)windowClass;
 
     // The window opens at the system's scale and takes its monitor's once it exists.
-    FDpi = int(::GetDpiForSystem());
+    FDpi = dpiForSystem();
     const POINT corner{200, 130};
     // WS_POPUP: no border and no caption bar. The caption is never painted, but window lists and
     // screen readers show it. The window procedure keeps the handle from WM_NCCREATE on.
@@ -166,13 +167,29 @@ TForm1::TForm1()
                        SWP_NOZORDER | SWP_NOACTIVATE);
     FDpi = dpiOf(window.get());
 
-    loadPictures();
-    makeFonts();
-    createControls();
-    placeControls();
-    applyShapes();
-    guarded([this] { FormCreate(); });
+    try {
+        loadPictures();
+        makeFonts();
+        createControls();
+        placeControls();
+        applyShapes();
+    } catch (...) {
+        // A half-built window goes before the error is reported: the report is the only window
+        // of the program then, and the start has failed.
+        ::SetWindowLongPtrW(window.get(), GWLP_USERDATA, 0);
+        window.reset();
+        throw;
+    }
+    // What the settings and the cover raise is reported over the window once it shows (the
+    // report's loop runs after the window is shown), and the launcher goes on.
+    try {
+        FormCreate();
+    } catch (const std::exception& error) {
+        FPaintError = errorReportText(error);
+        ::PostMessageW(window.get(), reportPaintErrorMessage, 0, 0);
+    }
     ::SetTimer(window.get(), timer1, Marquee::intervalMs, nullptr);
+    FBuilt = true;
 }
 
 TForm1::~TForm1()
@@ -703,7 +720,7 @@ void TForm1::reportPaintError()
     const Text message = std::move(FPaintError);
     FPaintError.clear();
     if (!message.empty())
-        showErrorReport(message);
+        showErrorReport(message, window.get());
 }
 
 void TForm1::onDpiChanged(int dpi, const RECT& suggested)
@@ -732,7 +749,7 @@ LRESULT CALLBACK TForm1::windowProc(HWND hwnd, UINT message, WPARAM wParam, LPAR
     auto* form = reinterpret_cast<TForm1*>(::GetWindowLongPtrW(hwnd, GWLP_USERDATA));
     if (!form)
         return ::DefWindowProcW(hwnd, message, wParam, lParam);
-    return form->dispatch(message, wParam, lParam);
+    return guardedDispatch([&] { return form->dispatch(message, wParam, lParam); }, 0);
 }
 
 LRESULT TForm1::dispatch(UINT message, WPARAM wParam, LPARAM lParam)
@@ -773,10 +790,15 @@ LRESULT TForm1::dispatch(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_DPICHANGED:
         onDpiChanged(HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
         return 0;
+    case WM_ACTIVATE:
+        if (FFocus.onActivate(hwnd, wParam))
+            return 0;
+        return ::DefWindowProcW(hwnd, message, wParam, lParam);
     case WM_DESTROY:
         ::KillTimer(hwnd, timer1);
         // The main window: closing it ends the program.
-        ::PostQuitMessage(0);
+        if (FBuilt)
+            ::PostQuitMessage(0);
         return 0;
     case WM_NCDESTROY:
         ::SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Application.h"
 #include "Handles.h"
 #include "JpegImage.h"
 #include "LaunchCommands.h"
@@ -88,6 +89,10 @@ private:
 
     Window window;
     int FDpi = 96;
+    // The window is whole: only then does closing it end the program (a window that a failed
+    // start destroys half-built ends nothing; the start's error says what went wrong first).
+    bool FBuilt = false;
+    FocusKeeper FFocus;
 
     // The controls that are windows of their own; the rest is painted by the form.
     HWND PowerDVD = nullptr;
