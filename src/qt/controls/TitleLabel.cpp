@@ -4,6 +4,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QTextLayout>
+#include <QtMath>
 
 #include <algorithm>
 #include <limits>
@@ -11,66 +12,111 @@
 
 namespace {
 
-// Lays the text out on one line, as QLabel draws a plain text without line breaks.
-std::shared_ptr<const TitleLabel::Layout> layOut(const QString& text, const QFont& font,
-                                                 QPaintDevice* device)
+// A piece holds at least this many characters (more, up to the next place it may break).
+constexpr qsizetype pieceCharacters = 64;
+
+// Whether the text's order on the screen depends on all of it: it holds a right-to-left letter
+// or an embedding that may turn the direction.
+bool needsWholeText(const QString& text)
 {
-    auto result = std::make_shared<TitleLabel::Layout>();
-    result->text = text;
-    result->font = font;
-    QTextLayout layout(text, font, device);
+    return std::any_of(text.cbegin(), text.cend(), [](QChar c) {
+        switch (c.direction()) {
+        case QChar::DirR:
+        case QChar::DirAL:
+        case QChar::DirAN:
+        case QChar::DirRLE:
+        case QChar::DirRLO:
+        case QChar::DirRLI:
+        case QChar::DirFSI:
+            return true;
+        default:
+            return false;
+        }
+    });
+}
+
+// Where the piece that begins at from ends: after at least pieceCharacters, at the first place
+// where the glyphs on either side do not depend on each other (after a blank, before a letter
+// that is no combining mark; between two Chinese characters), or at the text's end.
+qsizetype pieceEnd(const QString& text, qsizetype from)
+{
+    for (qsizetype i = from + pieceCharacters; i < text.size(); ++i) {
+        const QChar before = text[i - 1], after = text[i];
+        if (before.isSpace() && !after.isSpace() && !after.isMark())
+            return i;
+        if (before.script() == QChar::Script_Han && after.script() == QChar::Script_Han)
+            return i;
+    }
+    return text.size();
+}
+
+// Lays the next piece out on one line, as QLabel draws a plain text without line breaks, to the
+// right of the pieces before it and on their baseline.
+void layOutPiece(TitleLabel::Layout& laid, QPaintDevice* device)
+{
+    const qsizetype end =
+        laid.inPieces ? pieceEnd(laid.text, laid.laidOutTo) : qsizetype(laid.text.size());
+    QTextLayout layout(laid.text.mid(laid.laidOutTo, end - laid.laidOutTo), laid.font, device);
     QTextOption option;
     option.setWrapMode(QTextOption::NoWrap);
     layout.setTextOption(option);
-    layout.setCacheEnabled(true);
     layout.beginLayout();
     QTextLine line = layout.createLine();
-    if (!line.isValid()) {
-        layout.endLayout();
-        return result;
+    if (line.isValid()) {
+        line.setLineWidth(std::numeric_limits<int>::max() / 256);
+        line.setPosition(QPointF(0, 0));
     }
-    line.setLineWidth(std::numeric_limits<int>::max() / 256);
-    line.setPosition(QPointF(0, 0));
     layout.endLayout();
-    result->ascent = line.ascent();
-    result->size = QRectF(0, 0, line.naturalTextWidth(), line.height()).toAlignedRect().size();
+    const bool first = laid.laidOutTo == 0;
+    laid.laidOutTo = end;
+    if (!line.isValid())
+        return;
+    if (first) {
+        laid.ascent = line.ascent();
+        laid.height = QRectF(0, 0, 1, line.height()).toAlignedRect().height();
+    }
+    const QPointF offset(laid.width, laid.ascent - line.ascent());
+    laid.width += line.naturalTextWidth();
 
     // Right-to-left runs hold their glyphs from right to left: each run is put in left-to-right
     // order once, so that a paint finds the glyphs of its part by a binary search.
-    result->runs = layout.glyphRuns();
-    for (QGlyphRun& run : result->runs) {
+    for (QGlyphRun run : layout.glyphRuns()) {
         const QList<quint32> glyphs = run.glyphIndexes();
-        const QList<QPointF> positions = run.positions();
-        if (std::is_sorted(positions.cbegin(), positions.cend(),
-                           [](QPointF a, QPointF b) { return a.x() < b.x(); }))
-            continue;
+        QList<QPointF> positions = run.positions();
+        for (QPointF& position : positions)
+            position += offset;
         QList<int> order(positions.size());
         std::iota(order.begin(), order.end(), 0);
         std::stable_sort(order.begin(), order.end(),
                          [&](int a, int b) { return positions[a].x() < positions[b].x(); });
         QList<quint32> sortedGlyphs;
         QList<QPointF> sortedPositions;
+        sortedGlyphs.reserve(order.size());
+        sortedPositions.reserve(order.size());
         for (int i : order) {
             sortedGlyphs.append(glyphs[i]);
             sortedPositions.append(positions[i]);
         }
         run.setGlyphIndexes(sortedGlyphs);
         run.setPositions(sortedPositions);
+        laid.runs.append(run);
     }
-    return result;
 }
 
-// The laid-out text most recently made: the title's shadow shows the same text in the same font
-// and takes it instead of laying the text out again.
-std::weak_ptr<const TitleLabel::Layout> lastLayout;
+// Lays pieces out until they reach x or the text's end.
+void layOutThrough(TitleLabel::Layout& laid, qreal x, QPaintDevice* device)
+{
+    while (laid.laidOutTo < laid.text.size() && (laid.width <= x || !laid.inPieces))
+        layOutPiece(laid, device);
+}
 
-// Draws the glyphs of the laid-out text that fall in part (in the text's own coordinates), with
-// the text's origin at origin.
+// Draws the glyphs laid out that fall in part (in the text's own coordinates), with the text's
+// origin at origin.
 void drawGlyphs(QPainter& painter, const TitleLabel::Layout& laid, QPointF origin, QRectF part)
 {
     // A glyph may reach beyond its advance (an italic, a wide accent): a margin of the line's
     // height on either side takes those in.
-    const qreal reach = laid.size.height();
+    const qreal reach = laid.height;
     for (const QGlyphRun& run : laid.runs) {
         const QList<QPointF> positions = run.positions();
         const auto first =
@@ -90,9 +136,18 @@ void drawGlyphs(QPainter& painter, const TitleLabel::Layout& laid, QPointF origi
     }
 }
 
+// The laid-out text most recently made: the title's shadow shows the same text in the same font
+// and takes it instead of laying the text out again.
+std::weak_ptr<TitleLabel::Layout> lastLayout;
+
 } // namespace
 
-const TitleLabel::Layout& TitleLabel::layout() const
+QSize TitleLabel::Layout::size() const
+{
+    return QSize(qCeil(width), height);
+}
+
+TitleLabel::Layout& TitleLabel::layout() const
 {
     if (laidOut && laidOut->text == text() && laidOut->font == font())
         return *laidOut;
@@ -101,17 +156,41 @@ const TitleLabel::Layout& TitleLabel::layout() const
         laidOut = std::move(last);
         return *laidOut;
     }
-    laidOut = layOut(text(), font(), const_cast<TitleLabel*>(this));
+    laidOut = std::make_shared<Layout>();
+    laidOut->text = text();
+    laidOut->font = font();
+    laidOut->inPieces = !needsWholeText(laidOut->text);
     lastLayout = laidOut;
     return *laidOut;
+}
+
+qreal TitleLabel::reachNeeded() const
+{
+    // The strip's right edge seen from here, and a tile beyond it: the next moves need no more.
+    const QWidget* strip = parentWidget();
+    return (strip ? strip->width() - x() : 0) + tileWidth;
 }
 
 QSize TitleLabel::sizeHint() const
 {
     if (text().isEmpty())
         return QLabel::sizeHint();
-    const QMargins margins = contentsMargins();
-    return layout().size.grownBy(margins);
+    Layout& laid = layout();
+    layOutThrough(laid, reachNeeded(), const_cast<TitleLabel*>(this));
+    return laid.size().grownBy(contentsMargins());
+}
+
+void TitleLabel::moveEvent(QMoveEvent* event)
+{
+    QLabel::moveEvent(event);
+    // Moved left by the marquee, the label lays out what comes into the strip and grows by it.
+    if (text().isEmpty())
+        return;
+    Layout& laid = layout();
+    const qreal before = laid.width;
+    layOutThrough(laid, reachNeeded(), this);
+    if (laid.width > before)
+        resize(laid.size().grownBy(contentsMargins()).width(), height());
 }
 
 void TitleLabel::changeEvent(QEvent* event)
@@ -128,26 +207,27 @@ void TitleLabel::paintEvent(QPaintEvent* event)
     const Layout& laid = layout();
     const QRect box = contentsRect();
     // Placed in the label as QLabel places a line: on the left, centred from top to bottom.
-    const QRect line(QPoint(box.left(), box.top() + (box.height() - laid.size.height()) / 2),
-                     laid.size);
+    const QRect line(QPoint(box.left(), box.top() + (box.height() - laid.height) / 2), laid.size());
     // Only the part being painted is drawn: the rest of a long title lies outside the strip.
     const QRect wanted = event->rect() & line;
     if (wanted.isEmpty())
         return;
     const qreal ratio = devicePixelRatioF();
     const QColor colour = palette().color(QPalette::WindowText);
-    if (tileOf != laidOut || tileColour != colour || tile.devicePixelRatio() != ratio ||
-        !tileRect.contains(wanted)) {
+    if (tileOf != laidOut || tileWidthOf != laid.width || tileColour != colour ||
+        tile.devicePixelRatio() != ratio || !tileRect.contains(wanted)) {
         // A piece of the text from the left of what is wanted on, some strips wide: the marquee
         // then copies from it for many ticks before the next piece is drawn, and each glyph is
-        // drawn about once a pass of the title instead of at every tick.
-        tileRect =
-            QRect(wanted.left(), line.top(), std::max(wanted.width(), tileWidth), line.height()) &
-            line;
+        // drawn about once a pass of the title instead of at every tick. The first paint draws
+        // only what it shows, so that the window shows as soon for a long title as for a short
+        // one.
+        const int wide = tile.isNull() ? wanted.width() : std::max(wanted.width(), tileWidth);
+        tileRect = QRect(wanted.left(), line.top(), wide, line.height()) & line;
         tile = QPixmap(tileRect.size() * ratio);
         tile.setDevicePixelRatio(ratio);
         tile.fill(Qt::transparent);
         tileOf = laidOut;
+        tileWidthOf = laid.width;
         tileColour = colour;
         QPainter painter(&tile);
         painter.setPen(colour);
