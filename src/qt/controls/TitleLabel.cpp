@@ -73,9 +73,11 @@ void layOutPiece(TitleLabel::Layout& laid, QPaintDevice* device)
         return;
     if (first) {
         laid.ascent = line.ascent();
+        laid.lineHeight = line.height();
         laid.height = QRectF(0, 0, 1, line.height()).toAlignedRect().height();
     }
-    const QPointF offset(laid.width, laid.ascent - line.ascent());
+    // The glyphs' positions are kept on a baseline at 0.
+    const QPointF offset(laid.width, -line.ascent());
     laid.width += line.naturalTextWidth();
 
     // Right-to-left runs hold their glyphs from right to left: each run is put in left-to-right
@@ -207,7 +209,10 @@ void TitleLabel::paintEvent(QPaintEvent* event)
     const Layout& laid = layout();
     const QRect box = contentsRect();
     // Placed in the label as QLabel places a line: on the left, centred from top to bottom.
-    const QRect line(QPoint(box.left(), box.top() + (box.height() - laid.height) / 2), laid.size());
+    const QRect line(box.topLeft(), QSize(laid.size().width(), box.height()));
+    // The baseline on a whole pixel, where QPainter::drawText puts it.
+    const QPointF origin(box.left(),
+                         qCeil(box.top() + (box.height() - laid.lineHeight) / 2 + laid.ascent));
     // Only the part being painted is drawn: the rest of a long title lies outside the strip.
     const QRect wanted = event->rect() & line;
     if (wanted.isEmpty())
@@ -231,8 +236,8 @@ void TitleLabel::paintEvent(QPaintEvent* event)
         tileColour = colour;
         QPainter painter(&tile);
         painter.setPen(colour);
-        drawGlyphs(painter, laid, QPointF(line.topLeft() - tileRect.topLeft()),
-                   QRectF(tileRect.translated(-line.topLeft())));
+        drawGlyphs(painter, laid, origin - tileRect.topLeft(),
+                   QRectF(tileRect).translated(-origin));
     }
     QPainter(this).drawPixmap(QRectF(wanted), tile,
                               QRectF(QPointF(wanted.topLeft() - tileRect.topLeft()) * ratio,

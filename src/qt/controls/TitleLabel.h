@@ -42,6 +42,7 @@ public:
         qreal width = 0;
         int height = 0;
         qreal ascent = 0;
+        qreal lineHeight = 0;
         QList<QGlyphRun> runs;
         QSize size() const;
     };
