@@ -24,9 +24,8 @@ while [ $# -gt 0 ]; do
        exit 2 ;;
     esac
 done
-for tool in valgrind callgrind_control Xvfb xdotool; do
-    command -v "$tool" >/dev/null || { echo "bench_title.sh needs $tool" >&2; exit 2; }
-done
+source tools/packages.sh
+ensure_packages "${BENCH_PACKAGES[@]}"
 
 work=$(mktemp -d)
 pids=()
