@@ -8,8 +8,10 @@
 #
 #   bash tools/bench_title.sh [--launcher build/Launcher] [--baseline <launcher>] [--seconds S]
 #
-# Needs valgrind, Xvfb and xdotool; run from the source folder after building (the font subset is
-# written by build/font_subset).
+# Needs valgrind, Xvfb and xdotool (installed through tools/packages.sh when missing); run from the
+# source folder after building (the font subset is written by build/font_subset).
+# BENCH_TITLE_LENGTHS="5000" measures other lengths; BENCH_TITLE_KEEP=1 keeps the scratch folder
+# with callgrind's files, for callgrind_annotate.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 launchers=(build/Launcher)
