@@ -11,13 +11,16 @@
 #include "ProgramFolder.h"
 #include "TestSupport.h"
 
+#include <QAccessible>
 #include <QBuffer>
 #include <QElapsedTimer>
 #include <QFrame>
 #include <QLabel>
+#include <QPainter>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QtMath>
 
 #include <atomic>
 #include <chrono>
@@ -28,6 +31,23 @@
 #include <unistd.h>
 
 namespace {
+
+// Whether two pictures of the same size differ nowhere by more than tolerance in any channel.
+bool sameWithin(const QImage& a, const QImage& b, int tolerance)
+{
+    if (a.size() != b.size())
+        return false;
+    const QImage left = a.convertToFormat(QImage::Format_ARGB32);
+    const QImage right = b.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < left.height(); ++y)
+        for (int x = 0; x < left.width(); ++x) {
+            const QRgb p = left.pixel(x, y), q = right.pixel(x, y);
+            if (qAbs(qRed(p) - qRed(q)) > tolerance || qAbs(qGreen(p) - qGreen(q)) > tolerance ||
+                qAbs(qBlue(p) - qBlue(q)) > tolerance || qAbs(qAlpha(p) - qAlpha(q)) > tolerance)
+                return false;
+        }
+    return true;
+}
 
 struct Window
 {
@@ -494,6 +514,65 @@ private slots:
         }
         QCOMPARE(title->y(), 9);
         QCOMPARE(shadow->y(), 10);
+    }
+
+    // A long title is laid out in pieces as it comes into the strip and drawn from a picture of a
+    // part of it; what shows is what drawing the whole text shows, at every place the marquee
+    // takes it to, and it comes back from the right only once all of it has passed.
+    void longTitleShowsAsTheWholeText_data()
+    {
+        QTest::addColumn<QString>("title");
+        const QString words = QStringLiteral("星際旅程：歸途 (Starbound: The Way Home) ");
+        QTest::newRow("Chinese and Latin words, 2,000 characters") << words.repeated(50).left(2000);
+        QTest::newRow("accents that combine with the letter before them")
+            << QStringLiteral("Cafe\u0301 re\u0301sume\u0301 nai\u0308ve ").repeated(20);
+        QTest::newRow("Hebrew words among Latin ones, laid out whole")
+            << QStringLiteral("Home \u05D1\u05D9\u05EA \u05E9\u05DC\u05D5\u05DD way ").repeated(20);
+    }
+    void longTitleShowsAsTheWholeText()
+    {
+        QFETCH(QString, title);
+        TForm1 form;
+        QLabel* label = Window(&form).get<QLabel>("FrameName");
+        Window(&form).get<QLabel>("FrameName_Shadow")->hide();
+        QWidget* strip = label->parentWidget();
+        label->setText(title);
+        label->adjustSize();
+        QCOMPARE(QAccessible::queryAccessibleInterface(label)->text(QAccessible::Name), title);
+        const qreal whole = QFontMetricsF(label->font()).horizontalAdvance(title);
+
+        int previous = label->x(), checked = 0;
+        for (int tick = 0; tick < 2000; ++tick) {
+            if (tick % 23 == 0) {
+                const QImage shown = strip->grab().toImage();
+                label->hide();
+                QImage expected = strip->grab().toImage();
+                label->show();
+                {
+                    QPainter painter(&expected);
+                    painter.setFont(label->font());
+                    painter.setPen(label->palette().color(QPalette::WindowText));
+                    painter.drawText(QRectF(label->x(), label->y(), whole + 1, label->height()),
+                                     Qt::AlignLeft | Qt::AlignVCenter, title);
+                }
+                QVERIFY2(sameWithin(shown, expected, 2),
+                         qPrintable(QStringLiteral("title at %1").arg(label->x())));
+                ++checked;
+            }
+            form.Timer1Timer();
+            if (label->x() > previous) {
+                // Back from the right: the title had left the strip with all of its width.
+                QVERIFY2(
+                    previous < -qFloor(whole),
+                    qPrintable(QStringLiteral("back after %1 of %2").arg(previous).arg(whole)));
+                QVERIFY(qAbs(label->width() - whole) <= 1);
+                QCOMPARE(label->x(), strip->width());
+                QVERIFY(checked > 3);
+                return;
+            }
+            previous = label->x();
+        }
+        QFAIL("the title never came back");
     }
 
     void emptyTitleStillScrolls()

@@ -47,3 +47,5 @@ WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix libz-mingw-w64-dev dpkg-dev nasm wi
                   xdotool imagemagick fonts-wqy-microhei)
 # What the fuzz targets are built with: clang and its libFuzzer runtime.
 FUZZ_PACKAGES=(clang libclang-rt-14-dev)
+# What tools/bench_title.sh counts instructions with, and shows the launcher on.
+BENCH_PACKAGES=(valgrind xvfb xdotool)

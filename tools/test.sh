@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Builds the launcher and every test with warnings as errors and runs the tests; then builds
-# them again with AddressSanitizer and UndefinedBehaviorSanitizer and runs the unit tests once
+# the unit tests again with AddressSanitizer and UndefinedBehaviorSanitizer and runs them once
 # more (the code that parses and decodes, where the sanitizers find faults; the end-to-end, medium
-# and differential tests run once, in the plain build); then builds the Windows launcher with
-# mingw-w64 and runs its tests under Wine.
+# and differential tests run once, in the plain build, and the sanitizer build makes only what the
+# unit tests run); then builds the Windows launcher with mingw-w64 and runs its tests under Wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source tools/packages.sh
@@ -24,7 +24,7 @@ ctest --test-dir build --output-on-failure -j"$jobs"
 
 echo "Again with AddressSanitizer and UndefinedBehaviorSanitizer:"
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DLAUNCHER_SANITIZE=ON -DLAUNCHER_WERROR=ON >/dev/null
-cmake --build build-asan -j"$jobs"
+cmake --build build-asan --target unit_tests -j"$jobs"
 ctest --test-dir build-asan --output-on-failure -j"$jobs" -L unit
 
 echo "The Windows launcher, built with mingw-w64 and tested under Wine:"

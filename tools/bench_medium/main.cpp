@@ -20,19 +20,26 @@
 // With --cold (as root), it writes the medium as the disc image a publisher burns
 // (packaging/make-iso.sh), puts it on a read-only loop device with a CD-ROM drive's read-ahead
 // and mounts it (the kernel's ISO 9660 driver, or fuseiso where the kernel has none). Each run
-// drops every cache, starts autorun.sh from the mounted image and, when the window first maps,
+// mounts the image afresh on a new loop device, so that nothing of it is in any cache (the rest
+// of the machine's page cache, the viewer's own system libraries among it, is left alone), gives
+// autorun.sh a cache folder of its own (a first start), starts it from the mounted image and,
+// when the window first maps,
 // reads from the loop device's counters the bytes it served and from its page cache the extents
 // (separate runs of blocks, each a seek for a drive). The same for the Xlib floor (xlib_floor,
 // beside this program) on an image of its own. A 24x CD-ROM reads 3.6 MB/s and seeks in about
 // 0.1 s, which gives the time a viewer waits.
 //
 //   bench_medium --cold [medium folder (default: medium beside this program)] [runs]
+//
+// A window that does not map within a minute ends the benchmark with a message, instead of a
+// wait without end for a launcher that never shows.
 
 #include "../common/PageCache.h"
 
 #include <xcb/xcb.h>
 
 #include <linux/fs.h>
+#include <poll.h>
 #include <sys/ioctl.h>
 
 #include <algorithm>
@@ -59,6 +66,24 @@ namespace fs = std::filesystem;
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// How long a start may take to map its window: a start from a 24x CD takes some seconds.
+constexpr std::chrono::seconds mapTimeLimit{60};
+
+// The next X event, or nullptr when none has come by the deadline (or the connection broke).
+xcb_generic_event_t* nextEvent(xcb_connection_t* connection, Clock::time_point deadline)
+{
+    for (;;) {
+        if (xcb_generic_event_t* event = xcb_poll_for_event(connection))
+            return event;
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        if (xcb_connection_has_error(connection) || left <= 0)
+            return nullptr;
+        pollfd descriptor{xcb_get_file_descriptor(connection), POLLIN, 0};
+        poll(&descriptor, 1, static_cast<int>(std::min<long long>(left, 1000)));
+    }
+}
 
 std::vector<fs::path> filesOf(const fs::path& folder)
 {
@@ -156,7 +181,8 @@ Run startOnce(xcb_connection_t* connection, xcb_window_t root, const fs::path& m
     }
     // The launcher's window: on the copy route autorun.sh shows its progress window first.
     pid_t launcher = -1;
-    while (xcb_generic_event_t* event = xcb_wait_for_event(connection)) {
+    const auto deadline = begin + mapTimeLimit;
+    while (xcb_generic_event_t* event = nextEvent(connection, deadline)) {
         if ((event->response_type & 0x7F) == XCB_MAP_NOTIFY) {
             const pid_t owner =
                 ownerOf(connection, reinterpret_cast<xcb_map_notify_event_t*>(event)->window);
@@ -167,7 +193,9 @@ Run startOnce(xcb_connection_t* connection, xcb_window_t root, const fs::path& m
         if (launcher > 0)
             break;
     }
-    run.mapMilliseconds = std::chrono::duration<double, std::milli>(Clock::now() - begin).count();
+    if (launcher > 0)
+        run.mapMilliseconds =
+            std::chrono::duration<double, std::milli>(Clock::now() - begin).count();
     const std::map<std::string, long long> mapped =
         launcher > 0 ? residentMappings(launcher) : std::map<std::string, long long>{};
     // A copy in the cache maps the copied files; what it reads of the medium is the rest.
@@ -263,17 +291,6 @@ struct Device
         close(fd);
         return runs;
     }
-
-    void dropCaches() const
-    {
-        sync();
-        std::ofstream("/proc/sys/vm/drop_caches") << "3\n";
-        const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd >= 0) {
-            ioctl(fd, BLKFLSBUF, 0);
-            close(fd);
-        }
-    }
 };
 
 // A disc image on a read-only loop device, mounted; undone when the object goes.
@@ -283,6 +300,8 @@ public:
     MountedImage(const fs::path& image, const fs::path& mountPoint) : mountPoint(mountPoint)
     {
         fs::create_directories(mountPoint);
+        // The image file's own pages too, so that the time here is not that of memory.
+        pagecache::evict(image);
         FILE* losetup = popen(("losetup --find --show --read-only " + quoted(image)).c_str(), "r");
         char line[256] = {};
         if (!losetup || !std::fgets(line, sizeof line, losetup)) {
@@ -293,6 +312,11 @@ public:
         pclose(losetup);
         device.path = std::string(line, std::strcspn(line, "\n"));
         device.name = fs::path(device.path).filename();
+        // Whatever a former user of this loop device left in its buffer cache.
+        if (const int fd = open(device.path.c_str(), O_RDONLY | O_CLOEXEC); fd >= 0) {
+            ioctl(fd, BLKFLSBUF, 0);
+            close(fd);
+        }
         // A CD-ROM drive's read-ahead.
         std::ofstream("/sys/block/" + device.name + "/queue/read_ahead_kb") << "128\n";
         if (run("mount -t iso9660 -o ro " + device.path + " " + quoted(mountPoint) +
@@ -362,12 +386,12 @@ struct ColdRun
     }
 };
 
-// Drops the caches, runs the program (argv) from the root folder and waits for its first window
-// to map; what the device served by then.
+// Runs the program (argv) from the root folder and waits for its first window to map; what the
+// device, freshly set up for this run, served by then. No window within the time limit leaves
+// mapMilliseconds at -1.
 ColdRun coldStart(xcb_connection_t* connection, xcb_window_t root, const Device& device,
                   const std::vector<std::string>& command, const fs::path& cacheHome)
 {
-    device.dropCaches();
     const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
     xcb_change_window_attributes(connection, root, XCB_CW_EVENT_MASK, &mask);
     xcb_flush(connection);
@@ -388,14 +412,15 @@ ColdRun coldStart(xcb_connection_t* connection, xcb_window_t root, const Device&
     }
     ColdRun result;
     bool mapped = false;
-    while (xcb_generic_event_t* event = xcb_wait_for_event(connection)) {
+    while (xcb_generic_event_t* event = nextEvent(connection, begin + mapTimeLimit)) {
         mapped = (event->response_type & 0x7F) == XCB_MAP_NOTIFY;
         free(event);
         if (mapped)
             break;
     }
-    result.mapMilliseconds =
-        std::chrono::duration<double, std::milli>(Clock::now() - begin).count();
+    if (mapped)
+        result.mapMilliseconds =
+            std::chrono::duration<double, std::milli>(Clock::now() - begin).count();
     const auto after = device.counters();
     result.requests = after.first - before.first;
     result.bytes = (after.second - before.second) * 512;
@@ -428,7 +453,7 @@ int coldBenchmark(xcb_connection_t* connection, xcb_window_t root, const fs::pat
 {
     if (geteuid() != 0) {
         std::fprintf(stderr,
-                     "bench_medium --cold: needs root (it drops caches and mounts images)\n");
+                     "bench_medium --cold: needs root (it mounts images on loop devices)\n");
         return 1;
     }
     const fs::path floor = besideThisProgram("xlib_floor");
@@ -442,7 +467,7 @@ int coldBenchmark(xcb_connection_t* connection, xcb_window_t root, const fs::pat
     }
     const fs::path scratch =
         fs::temp_directory_path() / ("bench_medium." + std::to_string(getpid()));
-    fs::create_directories(scratch / "cache");
+    fs::create_directories(scratch);
 
     // The launcher's image, and the floor's: its executable with the medium's libjpeg beside it,
     // the font subset and the cover, stored in the order it reads them.
@@ -478,25 +503,37 @@ int coldBenchmark(xcb_connection_t* connection, xcb_window_t root, const fs::pat
         std::vector<ColdRun> runs;
     } subjects[] = {{"launcher", launcherImage, {}}, {"Xlib floor", floorImage, {}}};
     std::string how;
-    for (Subject& subject : subjects) {
-        MountedImage mounted(subject.image, scratch / (std::string("mnt-") + subject.name[0]));
-        if (!mounted.mounted()) {
-            std::fprintf(
-                stderr, "bench_medium --cold: the image cannot be mounted here (no loop device, or "
-                        "neither the kernel's ISO 9660 driver nor fuseiso)\n");
-            fs::remove_all(scratch);
-            return 1;
+    for (Subject& subject : subjects)
+        for (int i = 0; i < runs; ++i) {
+            // A new loop device and a new mount each run: nothing of the image is cached, and
+            // nothing else is dropped.
+            const std::string run = std::to_string(i);
+            MountedImage mounted(subject.image,
+                                 scratch / (std::string("mnt-") + subject.name[0] + run));
+            if (!mounted.mounted()) {
+                std::fprintf(stderr,
+                             "bench_medium --cold: the image cannot be mounted here (no loop "
+                             "device, or neither the kernel's ISO 9660 driver nor fuseiso)\n");
+                fs::remove_all(scratch);
+                return 1;
+            }
+            how = mounted.how;
+            const bool isLauncher = subject.image == launcherImage;
+            const std::vector<std::string> command =
+                isLauncher
+                    ? std::vector<std::string>{"sh", (mounted.mountPoint / "autorun.sh").string()}
+                    : std::vector<std::string>{(mounted.mountPoint / "xlib_floor").string(), title};
+            const fs::path cacheHome = scratch / ("cache-" + run + subject.name[0]);
+            fs::create_directories(cacheHome);
+            subject.runs.push_back(coldStart(connection, root, mounted.device, command, cacheHome));
+            if (subject.runs.back().mapMilliseconds < 0) {
+                std::fprintf(stderr,
+                             "bench_medium --cold: the %s's window did not map within %lld s\n",
+                             subject.name, static_cast<long long>(mapTimeLimit.count()));
+                fs::remove_all(scratch);
+                return 1;
+            }
         }
-        how = mounted.how;
-        const bool isLauncher = subject.image == launcherImage;
-        const std::vector<std::string> command =
-            isLauncher
-                ? std::vector<std::string>{"sh", (mounted.mountPoint / "autorun.sh").string()}
-                : std::vector<std::string>{(mounted.mountPoint / "xlib_floor").string(), title};
-        for (int i = 0; i < runs; ++i)
-            subject.runs.push_back(
-                coldStart(connection, root, mounted.device, command, scratch / "cache"));
-    }
 
     const auto medianOf = [](const std::vector<ColdRun>& values, auto field) {
         std::vector<double> picked;
@@ -504,10 +541,9 @@ int coldBenchmark(xcb_connection_t* connection, xcb_window_t root, const fs::pat
             picked.push_back(field(value));
         return median(picked);
     };
-    std::printf(
-        "\nFrom the disc image, every cache dropped before each start (%s, read-ahead 128 kB,\n"
-        "median of %d):\n",
-        how.c_str(), runs);
+    std::printf("\nFrom the disc image, mounted afresh for each start (%s, read-ahead 128 kB,\n"
+                "median of %d):\n",
+                how.c_str(), runs);
     std::printf("  %-52s %12s %12s\n", "", subjects[0].name, subjects[1].name);
     const auto row = [&](const char* what, const char* format, auto field) {
         std::printf("  %-52s", what);
@@ -616,6 +652,12 @@ int main(int argc, char** argv)
     Run last;
     for (int i = 0; i < runs; ++i) {
         last = startOnce(connection, root, medium, scratch / "cache");
+        if (last.mapMilliseconds < 0) {
+            std::fprintf(stderr, "bench_medium: the launcher's window did not map within %lld s\n",
+                         static_cast<long long>(mapTimeLimit.count()));
+            fs::remove_all(scratch);
+            return 1;
+        }
         times.push_back(last.mapMilliseconds);
         bytes.push_back(megabytes(last.bytesRead));
         cached.push_back(megabytes(last.pageCache));
