@@ -69,6 +69,7 @@ add_library(launcher_forms STATIC
   src/win32/Application.cpp
   src/win32/Fonts.cpp
   src/win32/Pictures.cpp
+  src/win32/Screens.cpp
   src/win32/LauncherMainForm/LauncherMainForm.cpp
   src/win32/IniEditForm/IniEditForm.cpp)
 target_include_directories(launcher_forms PUBLIC src/win32 src/win32/LauncherMainForm
