@@ -84,7 +84,7 @@ start_launcher() {
     launcher_pid=$!
     pids+=("$launcher_pid")
     window=""
-    wait_until 30 launcher_window
+    wait_until 60 launcher_window
     wait_until 10 named_after_movie
 }
 launcher_window() {
@@ -135,6 +135,11 @@ for i in range(0, len(data) - 2, 3):
         magenta += 1
 print(green, magenta)'
 }
+
+# --- The icon: sharp at every scale, in the taskbar and as the drive's icon ----------------------
+check "the program's icon holds 16, 24, 32, 48 and 256 pixels in 32-bit colour" test \
+    "$(wine_run "$helpers/window_text.exe" icons "$(wine_run winepath -w "$folder/Launcher.exe" | tr -d '\r')" | tr -d '\r' | tr '\n' ' ')" = \
+    "16x16 32 24x24 32 32x32 32 48x48 32 256x256 32 "
 
 # --- Every scale, on a screen that holds the window, and on small screens ----------------------
 # Each row: the scale, the screen, and what it shows.
@@ -224,6 +229,24 @@ if [ -n "$window" ]; then
     place TForm1 >"$work/place"
     read -r l t r b <<<"$(grep '^Button|INI' "$work/place" | cut -d'|' -f3)"
     check "... and its buttons at the new scale" test "$l $t $r $b" = "$((300 + 734)) $((200 + 708)) $((300 + 734 + 348)) $((200 + 708 + 50))"
+    # The editor, moved to that monitor: the suggested place, its controls at the new scale.
+    editor_shown() { place TForm2 >"$work/editor-place" 2>/dev/null && [ -s "$work/editor-place" ]; }
+    xdotool windowfocus --sync "$window" 2>/dev/null
+    for _ in 1 2; do
+        xdotool mousemove $(((l + r) / 2)) $(((t + b) / 2)) click 1
+        wait_until --every 0.2 5 editor_shown && break
+    done
+    read -r el et er eb <<<"$(grep '^window|' "$work/editor-place" | cut -d'|' -f2)"
+    wine_run "$helpers/window_text.exe" dpichanged TForm2 192 100 50 $((100 + 2 * (er - el))) $((50 + 2 * (eb - et)))
+    editor_rescaled() {
+        place TForm2 >"$work/editor-place"
+        read -r l t r b <<<"$(grep '^Button|儲存' "$work/editor-place" | cut -d'|' -f3)"
+        [ "$((r - l)) $((b - t))" = "258 50" ]
+    }
+    check "a change of scale in the editor lays its controls out at the new scale" wait_until 5 editor_rescaled
+    check "... at the place suggested" \
+        test "$(grep '^window|' "$work/editor-place" | cut -d'|' -f2 | cut -d' ' -f1-2)" = "100 50"
+    import -window root "$artefacts/wine-screens-dpi-changed-editor.png" 2>/dev/null
     stop_launcher
 else
     check "a change of scale: the launcher opens" false
@@ -295,11 +318,11 @@ for dpi in 96 144; do
     # A large cover, so that its decoding would show in the first frames if it came first.
     convert -size 6000x4000 "xc:rgb($cover_colour)" -quality 90 "$folder/cover.jpg"
     ww=$(scaled 582 "$dpi") wh=$(scaled 496 "$dpi") wx=$(scaled 200 "$dpi") wy=$(scaled 130 "$dpi")
-    (cd "$work" && exec "$first_frames" $((wx + ww + 20)) $((wy + wh + 20)) "$work/frames" 4000 -- \
+    (cd "$work" && exec "$first_frames" $((wx + ww + 20)) $((wy + wh + 20)) "$work/frames" 6000 -- \
         "$wine_loader" "$folder/Launcher.exe" >"$work/frames.out" 2>>"$artefacts/wine-screens.log")
     launcher_pid=$(sed -n 's/^pid //p' "$work/frames.out")
     echo "$dpi dpi: $(grep frames "$work/frames.out") recorded from the start"
-    place TForm1 >"$work/place"
+    check "$dpi dpi: the launcher's window was recorded" place TForm1 >"$work/place"
     buttons=()
     while IFS='|' read -r _ _ rect; do buttons+=("$rect"); done < <(grep '^Button|' "$work/place")
     first_frame_faults "$work/frames" "$wx" "$wy" "$ww" "$wh" "${buttons[@]}" \

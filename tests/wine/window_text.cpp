@@ -8,6 +8,7 @@
 //   window_text.exe place CLASS     where that window and its shown controls lie on the screen, and
 //                                   the work area of its monitor: "window|L T R B", "work|L T R B",
 //                                   then "<class>|<text>|L T R B" for each shown control
+//   window_text.exe icons PROGRAM   the pictures of the program's first icon: "<w>x<h> <bits>" each
 //   window_text.exe dpichanged CLASS DPI L T R B
 //                                   tells that window that its monitor's scale is now DPI and
 //                                   suggests the rectangle L T R B, as Windows does when a window
@@ -143,6 +144,35 @@ int wmain(int argc, wchar_t** argv)
                 continue;
             ::GetWindowRect(child, &area);
             print(utf8(classOf(child)) + "|" + utf8(textOf(child)) + "|" + rect(area));
+        }
+        return 0;
+    }
+    if (command == L"icons" && argc > 2) {
+        // The icon group as the resource compiler stored it: a header, then one entry of 14 bytes
+        // for each picture (width, height, colours, reserved, planes, bits, size, id).
+        const HMODULE program = ::LoadLibraryExW(
+            argv[2], nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+        if (!program)
+            return 1;
+        HRSRC found = nullptr;
+        ::EnumResourceNamesW(
+            program, RT_GROUP_ICON,
+            [](HMODULE module, LPCWSTR type, LPWSTR name, LONG_PTR first) {
+                *reinterpret_cast<HRSRC*>(first) = ::FindResourceW(module, name, type);
+                return FALSE;
+            },
+            reinterpret_cast<LONG_PTR>(&found));
+        const auto* group =
+            found ? static_cast<const BYTE*>(::LockResource(::LoadResource(program, found)))
+                  : nullptr;
+        if (!group)
+            return 1;
+        const int count = group[4] | group[5] << 8;
+        for (int i = 0; i < count; ++i) {
+            const BYTE* entry = group + 6 + 14 * i;
+            const int width = entry[0] ? entry[0] : 256, height = entry[1] ? entry[1] : 256;
+            print(std::to_string(width) + "x" + std::to_string(height) + " " +
+                  std::to_string(entry[6] | entry[7] << 8));
         }
         return 0;
     }
