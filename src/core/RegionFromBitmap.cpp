@@ -182,6 +182,13 @@ void scalePremultiplied(const PixelRows& picture, int width, int height, std::ui
         std::fill(out, out + std::size_t(width) * std::size_t(height), 0u);
         return;
     }
+    if (width == picture.width && height == picture.height) {
+        // At its own size (100 %, and the twice-size pictures at 200 %): the pixels as they are.
+        for (int y = 0; y < height; ++y)
+            std::copy_n(picture.pixels + y * picture.stride, width,
+                        out + std::size_t(y) * std::size_t(width));
+        return;
+    }
     const std::vector<Span> columns = spans(picture.width, width);
     const std::vector<Span> rows = spans(picture.height, height);
     // Each result row: the source rows it covers, each taken across to `width` pixels (every

@@ -143,7 +143,7 @@ std::uint32_t bottomLeftColour(const Picture& picture)
 }
 
 DevicePicture devicePicture(const Picture& picture, int faces, std::uint32_t key, int width,
-                            int height)
+                            int height, bool outline)
 {
     DevicePicture shown;
     if (picture.pixels.isNull() || faces <= 0 || width <= 0 || height <= 0)
@@ -170,6 +170,8 @@ DevicePicture devicePicture(const Picture& picture, int faces, std::uint32_t key
                         shown.pixels.pixels.data() + std::size_t(y) * std::size_t(width * faces) +
                             std::size_t(i * width));
     }
+    if (outline)
+        hardenOutline(shown.pixels.pixels.data(), shown.pixels.pixels.size(), key);
     shown.bitmap = bitmapFromPixels(shown.pixels);
     return shown;
 }

@@ -36,7 +36,8 @@ Picture loadPicture(int id, int dpi);
 // units, so that a twice-size picture is cut at the same places), with the colour `key` cut out
 // first and what remains scaled to `width` x `height` device pixels each, premultiplied, side by
 // side in one DIB section that GdiAlphaBlend draws one to one. Cutting before scaling keeps the key
-// colour out of every edge at every scale.
+// colour out of every edge at every scale. With `outline`, every pixel is then made either opaque
+// or cut out (hardenOutline): the picture of a window's shape, which is drawn with a plain copy.
 struct DevicePicture
 {
     Bitmap pixels; // 0xAARRGGBB, premultiplied, top row first
@@ -45,7 +46,7 @@ struct DevicePicture
     int faceHeight = 0;
 };
 DevicePicture devicePicture(const Picture& picture, int faces, std::uint32_t key, int width,
-                            int height);
+                            int height, bool outline = false);
 
 // The colour of a picture's bottom-left pixel, which the buttons take as their transparent colour,
 // as 0x00RRGGBB.

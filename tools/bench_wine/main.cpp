@@ -142,12 +142,33 @@ long contextSwitches(pid_t pid)
     return total;
 }
 
+// Milliseconds the threads of a process have run on a processor so far (their schedstat): unlike
+// the time from the start, hardly changed by other work on the machine.
+double processorMs(pid_t pid)
+{
+    double total = 0;
+    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+    if (DIR* folder = opendir(tasks.c_str())) {
+        while (const dirent* entry = readdir(folder)) {
+            if (entry->d_name[0] == '.')
+                continue;
+            std::ifstream stat(tasks + "/" + entry->d_name + "/schedstat");
+            double ns = 0;
+            if (stat >> ns)
+                total += ns / 1e6;
+        }
+        closedir(folder);
+    }
+    return total;
+}
+
 // Milliseconds from the start to the first paint (the skin's title band) and to the final pixels,
 // each -1 when it did not come within 30 s.
 struct Paint
 {
     double first = -1;
     double complete = -1;
+    double firstProcessor = -1; // processor time of the program's own threads by its first paint
 };
 Paint firstPaint(xcb_connection_t* connection, xcb_window_t root, Program& program, pid_t* pid)
 {
@@ -160,12 +181,16 @@ Paint firstPaint(xcb_connection_t* connection, xcb_window_t root, Program& progr
     while (Clock::now() - start < std::chrono::seconds(30)) {
         const std::vector<uint8_t> pixels = readPixels(connection, root);
         const double now = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-        if (paint.first < 0 && titleBandShown(pixels, program.finalPixels))
+        if (paint.first < 0 && titleBandShown(pixels, program.finalPixels)) {
             paint.first = now;
+            paint.firstProcessor = processorMs(*pid);
+        }
         if (pixels == program.finalPixels) {
             paint.complete = now;
-            if (paint.first < 0)
+            if (paint.first < 0) {
                 paint.first = now;
+                paint.firstProcessor = processorMs(*pid);
+            }
             break;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -331,8 +356,9 @@ int main(int argc, char** argv)
         stop(pid);
     }
 
-    std::vector<std::vector<double>> firsts(programs.size()), completes(programs.size());
-    std::vector<double> firstRatios, completeRatios;
+    std::vector<std::vector<double>> firsts(programs.size()), completes(programs.size()),
+        processors(programs.size());
+    std::vector<double> firstRatios, completeRatios, processorRatios;
     for (int round = 0; round < rounds; ++round) {
         std::vector<Paint> these(programs.size());
         for (std::size_t k = 0; k < programs.size(); ++k) {
@@ -347,7 +373,11 @@ int main(int argc, char** argv)
                 firsts[i].push_back(these[i].first);
             if (these[i].complete > 0)
                 completes[i].push_back(these[i].complete);
+            if (these[i].firstProcessor > 0)
+                processors[i].push_back(these[i].firstProcessor);
         }
+        if (these[0].firstProcessor > 0 && these[1].firstProcessor > 0)
+            processorRatios.push_back(these[0].firstProcessor / these[1].firstProcessor);
         if (these[0].first > 0 && these[1].first > 0)
             firstRatios.push_back(these[0].first / these[1].first);
         if (these[0].complete > 0 && these[1].complete > 0)
@@ -372,6 +402,8 @@ int main(int argc, char** argv)
     };
     report("first paint (the skin's title band)", firsts, firstRatios);
     report("complete (skin, buttons and cover)", completes, completeRatios);
+    report("first paint in processor time of the program's own process (not Wine's server)",
+           processors, processorRatios);
 
     if (idleSeconds > 0) {
         std::printf("idle, %d s after the first paint: wake-ups a second\n", idleSeconds);

@@ -136,13 +136,19 @@ void drawText(HDC dc, int x, int y, TextView text, COLORREF colour)
 }
 
 // Face `index` of a picture drawn for the screen, one to one with its top left at (x, y), blended
-// over what lies below.
-void drawShown(HDC dc, int x, int y, const DevicePicture& picture, int index)
+// over what lies below; an outline (the skin, every pixel opaque or outside the window's shape)
+// is copied.
+void drawShown(HDC dc, int x, int y, const DevicePicture& picture, int index, bool outline = false)
 {
     if (!picture.bitmap)
         return;
     MemoryDC memory(dc);
     Selected selected(memory.get(), picture.bitmap.get());
+    if (outline) {
+        ::BitBlt(dc, x, y, picture.faceWidth, picture.faceHeight, memory.get(),
+                 index * picture.faceWidth, 0, SRCCOPY);
+        return;
+    }
     const BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
     ::GdiAlphaBlend(dc, x, y, picture.faceWidth, picture.faceHeight, memory.get(),
                     index * picture.faceWidth, 0, picture.faceWidth, picture.faceHeight, blend);
@@ -219,9 +225,7 @@ void TForm1::loadPictures()
     // of their bottom-left pixel (magenta), four faces each, the close image likewise (dark red).
     const Picture skin = loadPicture(IDP_SKIN, FDpi);
     skinShown = devicePicture(skin, 1, skinKeyColour, scaled(skin.width() / skin.scale, FDpi),
-                              scaled(skin.height() / skin.scale, FDpi));
-    hardenOutline(skinShown.pixels.pixels.data(), skinShown.pixels.pixels.size(), skinKeyColour);
-    skinShown.bitmap = bitmapFromPixels(skinShown.pixels);
+                              scaled(skin.height() / skin.scale, FDpi), true);
     for (std::size_t i = 0; i < strips.size(); ++i) {
         const Picture strip = loadPicture(largeButtons[i].resource, FDpi);
         const int faceWidth = strip.width() / strip.scale / 4;
@@ -492,7 +496,7 @@ void TForm1::paint(HDC target, const RECT& area)
     fill(dc, client, formColour);
     // Image2: the skin at its natural size at the top-left corner, not stretched; its cut-out
     // pixels lie outside the window's shape.
-    drawShown(dc, 0, 0, skinShown, 0);
+    drawShown(dc, 0, 0, skinShown, 0, true);
     paintCover(dc);
     // Image1: the logo, stretched into its place.
     drawBitmap(dc,
@@ -622,7 +626,7 @@ void TForm1::drawButton(const DRAWITEMSTRUCT& item)
     POINT origin{0, 0};
     ::MapWindowPoints(item.hwndItem, window.get(), &origin, 1);
     fill(dc, face, formColour);
-    drawShown(dc, -origin.x, -origin.y, skinShown, 0);
+    drawShown(dc, -origin.x, -origin.y, skinShown, 0, true);
     const bool disabled = item.itemState & ODS_DISABLED;
     const bool pressed = item.itemState & ODS_SELECTED;
     if (item.CtlID == idPlayBtn) {
