@@ -183,6 +183,18 @@ for row in "${cases[@]}"; do
     echo "$name: $green pixels of the skin's green or its tint, $magenta of the strips' magenta"
     check "$name: no pixel of the skin's green, nor an edge tinted by it" test "$green" = 0
     check "$name: no pixel of the strips' magenta, nor an edge tinted by it" test "$magenta" = 0
+    # A red line through a button: its neighbour's edge in the strip, taken into its face by a
+    # stretch of the whole strip.
+    red=0
+    while IFS='|' read -r _ _ rect; do
+        read -r l t r b <<<"$rect"
+        red=$((red + $(convert "$shot" -crop "$((r - l))x$((b - t))+$l+$t" +repage -depth 8 rgb:- 2>/dev/null |
+            python3 -c '
+import sys
+d = sys.stdin.buffer.read()
+print(sum(1 for i in range(0, len(d) - 2, 3) if d[i] > 180 and d[i + 1] < 60 and d[i + 2] < 60))')))
+    done < <(grep -E '^Button\|(Cyberlink|Global|Windows|安裝|INI)' "$work/place")
+    check "$name: no red line through a picture button ($red red pixels)" test "$red" = 0
     check "$name: the skin's cut-out bottom corners are holes" \
         near "$(pixel "$shot" $((wx + $(scaled 1 "$drawn"))) $((wy + wh - 1 - $(scaled 1 "$drawn"))))" "255,255,255" 0
 
