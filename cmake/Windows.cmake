@@ -70,6 +70,7 @@ add_library(launcher_forms STATIC
   src/win32/Fonts.cpp
   src/win32/Pictures.cpp
   src/win32/SystemFunctions.cpp
+  src/win32/Screens.cpp
   src/win32/LauncherMainForm/LauncherMainForm.cpp
   src/win32/IniEditForm/IniEditForm.cpp)
 target_include_directories(launcher_forms PUBLIC src/win32 src/win32/LauncherMainForm
@@ -197,6 +198,13 @@ if(LAUNCHER_TESTS AND TARGET Launcher)
                    "${CMAKE_BINARY_DIR}/tests" "${CMAKE_BINARY_DIR}/e2e")
   set_tests_properties(launcher_wine PROPERTIES FIXTURES_REQUIRED wine TIMEOUT 900 RUN_SERIAL ON
                        ENVIRONMENT "${LAUNCHER_WINE_TEST_ENVIRONMENT}")
+  # The same at 96, 120, 144, 168 and 192 dpi and on screens smaller than its windows, a change of
+  # scale, its icon, and its first frames on the screen.
+  add_test(NAME launcher_wine_screens
+           COMMAND bash "${PROJECT_SOURCE_DIR}/tests/e2e/launcher_wine_screens.sh"
+                   "$<TARGET_FILE:Launcher>" "${CMAKE_BINARY_DIR}/tests" "${CMAKE_BINARY_DIR}/e2e")
+  set_tests_properties(launcher_wine_screens PROPERTIES FIXTURES_REQUIRED wine TIMEOUT 900
+                       RUN_SERIAL ON ENVIRONMENT "${LAUNCHER_WINE_TEST_ENVIRONMENT}")
 endif()
 
 # The same through the keyboard, with bad files at start, and a start that fails.

@@ -352,12 +352,23 @@ private slots:
     void logoAndIconFacts()
     {
         QCOMPARE(QImage::fromData(asset("logo.jpg"), "JPEG").size(), QSize(266, 87));
+        // The Windows icon at every size Windows shows it at, in 32-bit colour with alpha; 256 as
+        // the PNG Windows stores it as (an entry's width and height of 0 mean 256).
         const QByteArray ico = asset("icon.ico");
         QCOMPARE(le16(ico, 2), quint16(1)); // an icon
-        QCOMPARE(uchar(ico[6]), uchar(32));
-        QCOMPARE(uchar(ico[7]), uchar(32));
-        QCOMPARE(uchar(ico[8]), uchar(16));           // 16 colours
-        QCOMPARE(le16(ico, 6 + 16 + 14), quint16(4)); // 4 bits a pixel
+        QCOMPARE(le16(ico, 4), quint16(5));
+        const int sizes[] = {16, 24, 32, 48, 256};
+        for (int i = 0; i < 5; ++i) {
+            const int entry = 6 + 16 * i;
+            QCOMPARE(uchar(ico[entry]), uchar(sizes[i] & 0xFF));
+            QCOMPARE(uchar(ico[entry + 1]), uchar(sizes[i] & 0xFF));
+            QCOMPARE(le16(ico, entry + 6), quint16(32)); // 32 bits a pixel
+            const QByteArray image = ico.mid(le32(ico, entry + 12), le32(ico, entry + 8));
+            if (sizes[i] == 256)
+                QCOMPARE(QImage::fromData(image, "PNG").size(), QSize(256, 256));
+            else
+                QCOMPARE(le32(image, 4), quint32(sizes[i])); // its bitmap's width
+        }
     }
 };
 

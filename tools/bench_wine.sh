@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
-# The Windows launcher's figures under Wine: start to first paint beside a bare Win32 window that
-# shows the same skin, idle wake-ups with the title scrolling, and the size of Launcher.exe. Makes
-# a Wine prefix and a virtual display of its own and removes both at the end.
+# The Windows launcher's figures under Wine: start to its own first paint (the skin's title band,
+# over a curtain of the benchmark's own, so that no pixels of an earlier window count), to the
+# complete window, and the processor time of its process by its first paint, beside a bare Win32
+# window that shows the same skin; idle wake-ups with the title scrolling; and the size of
+# Launcher.exe stripped. Makes a Wine prefix and a virtual display of its own and removes both at
+# the end.
 #
 #   bash tools/bench_wine.sh [--rounds N] [--idle S]     (after tools/test.sh or tools/medium.sh)
 #

@@ -42,9 +42,10 @@ INPUT_METHOD_PACKAGES=(fcitx5 fcitx5-chewing ibus ibus-chewing)
 VIEWER_TEST_PACKAGES=(mmdebstrap)
 # What building the Windows launcher and running its tests under Wine needs: mingw-w64, Debian's
 # source of libjpeg-turbo (apt-get source, unpacked by dpkg-source) with nasm for its SIMD code,
-# zlib for the compressed pictures, and Wine's 64-bit loader.
+# zlib for the compressed pictures, and Wine's 64-bit loader; the recorder of a window's first
+# frames (built with this system's compiler and libxcb) and Python, which reads its frames.
 WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix libz-mingw-w64-dev dpkg-dev nasm wine wine64 xvfb
-                  xdotool imagemagick fonts-wqy-microhei)
+                  xdotool imagemagick fonts-wqy-microhei gcc libxcb1-dev python3)
 # What the fuzz targets are built with: clang and its libFuzzer runtime.
 FUZZ_PACKAGES=(clang libclang-rt-14-dev)
 # What tools/bench_title.sh counts instructions with, and shows the launcher on.

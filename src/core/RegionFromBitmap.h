@@ -50,3 +50,17 @@ std::vector<RunRect> roundRectRuns(int left, int top, int right, int bottom, int
 // premultiplied, top row first.
 void keyColourToAlpha(const PixelRows& picture, std::uint32_t key, std::uint32_t tolerance,
                       std::uint32_t* out);
+
+// Premultiplied pixels (0xAARRGGBB, as keyColourToAlpha gives them) scaled to `width` x `height`:
+// each pixel of the result is the average of the part of the picture it covers, each source pixel
+// weighted by how much of it lies there. A transparent pixel adds nothing but transparency, so a
+// key colour cut before the scaling never tints an edge, at any scale, up or down. `out` gets
+// width x height pixels, top row first.
+void scalePremultiplied(const PixelRows& picture, int width, int height, std::uint32_t* out);
+
+// The outline of a scaled, premultiplied picture, for a window that can only show or cut a pixel:
+// a pixel at least half covered becomes opaque in the colour of what covers it (its colour
+// divided by its coverage), the rest fully transparent (0). A kept pixel never has the colour
+// `key` (its green byte is moved by one where it would), so a shape scanned from these pixels
+// with the transparent ones set to `key` keeps exactly the opaque ones.
+void hardenOutline(std::uint32_t* pixels, std::size_t count, std::uint32_t key);

@@ -49,3 +49,23 @@ inline WindowPoint centredOver(WindowRect owner, int width, int height, WindowRe
                               owner.top + (owner.height - height) / 2};
     return windowPlace(width, height, centred, workArea);
 }
+
+// The scale a window is drawn at on a screen of `dpi` dots per inch: the screen's own where the
+// window fits its work area there, else the largest below it, down to 96 (the designed size), at
+// which it fits; 96 where it fits at none (windowPlace then keeps its top left corner on the
+// screen). `width` x `height` is the window's size at 96 dpi, scaled as the window scales it
+// (rounded to the nearest pixel); `frameWidth` x `frameHeight` what its frame and caption bar add,
+// which the system draws at the screen's own scale whatever the window's. So the editor, 1,137
+// pixels tall at 200 %, is drawn smaller on a screen 1,080 pixels tall, with every control on it.
+inline int fittingDpi(int width, int height, int frameWidth, int frameHeight, int dpi,
+                      WindowRect workArea)
+{
+    if (workArea.width <= 0 || workArea.height <= 0)
+        return dpi;
+    const auto scaledBy = [](int value, int at) { return (value * at + 48) / 96; };
+    for (int at = dpi; at > 96; --at)
+        if (scaledBy(width, at) + frameWidth <= workArea.width &&
+            scaledBy(height, at) + frameHeight <= workArea.height)
+            return at;
+    return std::min(dpi, 96);
+}

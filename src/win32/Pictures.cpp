@@ -1,10 +1,12 @@
 #include "Pictures.h"
 
 #include "LauncherError.h"
+#include "RegionFromBitmap.h"
 #include "Resources.h"
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -130,6 +132,48 @@ Picture loadPicture(int id, int dpi)
     if (!picture.bitmap)
         brokenResource(id);
     return picture;
+}
+
+std::uint32_t bottomLeftColour(const Picture& picture)
+{
+    if (picture.pixels.isNull())
+        return 0;
+    return picture.pixels.pixels[std::size_t(picture.height() - 1) * std::size_t(picture.width())] &
+           0xFFFFFF;
+}
+
+DevicePicture devicePicture(const Picture& picture, int faces, std::uint32_t key, int width,
+                            int height, bool outline)
+{
+    DevicePicture shown;
+    if (picture.pixels.isNull() || faces <= 0 || width <= 0 || height <= 0)
+        return shown;
+    const int faceWidth = picture.width() / picture.scale / faces * picture.scale;
+    // The whole picture with its key colour cut out, then each face scaled on its own: no face
+    // takes pixels of its neighbour at its edges.
+    std::vector<std::uint32_t> keyed(picture.pixels.pixels.size());
+    keyColourToAlpha(
+        {picture.pixels.pixels.data(), picture.width(), picture.height(), picture.width()}, key, 0,
+        keyed.data());
+    shown.faceWidth = width;
+    shown.faceHeight = height;
+    shown.pixels.width = width * faces;
+    shown.pixels.height = height;
+    shown.pixels.pixels.assign(std::size_t(width) * std::size_t(faces) * std::size_t(height), 0);
+    std::vector<std::uint32_t> face(std::size_t(width) * std::size_t(height));
+    for (int i = 0; i < faces; ++i) {
+        scalePremultiplied(
+            {keyed.data() + i * faceWidth, faceWidth, picture.height(), picture.width()}, width,
+            height, face.data());
+        for (int y = 0; y < height; ++y)
+            std::copy_n(face.data() + std::size_t(y) * std::size_t(width), width,
+                        shown.pixels.pixels.data() + std::size_t(y) * std::size_t(width * faces) +
+                            std::size_t(i * width));
+    }
+    if (outline)
+        hardenOutline(shown.pixels.pixels.data(), shown.pixels.pixels.size(), key);
+    shown.bitmap = bitmapFromPixels(shown.pixels);
+    return shown;
 }
 
 BitmapHandle bitmapFromPixels(const Bitmap& pixels)

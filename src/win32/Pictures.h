@@ -31,6 +31,27 @@ bool usesDoublePictures(int dpi);
 // broken build can give.
 Picture loadPicture(int id, int dpi);
 
+// The faces of a picture cut out of it, drawn for the screen: `faces` images side by side, each a
+// `faces`th of the picture's width (the remainder dropped, counted in the picture's own 96-dpi
+// units, so that a twice-size picture is cut at the same places), with the colour `key` cut out
+// first and what remains scaled to `width` x `height` device pixels each, premultiplied, side by
+// side in one DIB section that GdiAlphaBlend draws one to one. Cutting before scaling keeps the key
+// colour out of every edge at every scale. With `outline`, every pixel is then made either opaque
+// or cut out (hardenOutline): the picture of a window's shape, which is drawn with a plain copy.
+struct DevicePicture
+{
+    Bitmap pixels; // 0xAARRGGBB, premultiplied, top row first
+    BitmapHandle bitmap;
+    int faceWidth = 0;
+    int faceHeight = 0;
+};
+DevicePicture devicePicture(const Picture& picture, int faces, std::uint32_t key, int width,
+                            int height, bool outline = false);
+
+// The colour of a picture's bottom-left pixel, which the buttons take as their transparent colour,
+// as 0x00RRGGBB.
+std::uint32_t bottomLeftColour(const Picture& picture);
+
 // Pixels as a top-down 32-bit DIB section.
 BitmapHandle bitmapFromPixels(const Bitmap& pixels);
 

@@ -2,6 +2,11 @@
 
 #include <windows.h>
 
+// Messages of Windows 10 1703 that Windows 7 never sends; the headers hide them for Windows 7.
+#ifndef WM_GETDPISCALEDSIZE
+#define WM_GETDPISCALEDSIZE 0x02E4
+#endif
+
 // What Windows 10 has and Windows 7 SP1 lacks, looked up when it is first needed, with what
 // Windows 7 does instead: the launcher is built for Windows 7 SP1 (_WIN32_WINNT 0x0601) and imports
 // nothing newer, so the same Launcher.exe starts on every Windows from 7 SP1 on.

@@ -148,3 +148,115 @@ CORE_CASE(windowPlaces)
               (WindowPoint{0, 188}));
     }
 }
+
+// Pictures drawn at scales between their sizes: the key colour is cut first, so that no edge takes
+// its tint, and the outline is taken from the very pixels that are painted.
+CORE_CASE(scaledPictures)
+{
+    const auto scaled = [](const std::vector<std::uint32_t>& pixels, int width, int toWidth,
+                           int toHeight) {
+        std::vector<std::uint32_t> out(std::size_t(toWidth * toHeight), 0x12345678u);
+        scalePremultiplied({pixels.data(), width, int(pixels.size()) / width, width}, toWidth,
+                           toHeight, out.data());
+        return out;
+    };
+    {
+        ROW("at its own size a picture is unchanged");
+        const std::vector<std::uint32_t> pixels{0xFF102030u, 0, 0x80404040u, 0xFFFFFFFFu};
+        CHECK(scaled(pixels, 2, 2, 2) == pixels);
+    }
+    {
+        ROW("halved, each pixel is the average of the four it covers");
+        const std::vector<std::uint32_t> pixels{0xFF000000u, 0xFF000064u, 0xFF0000C8u, 0xFF000000u};
+        CHECK(scaled(pixels, 2, 1, 1) == (std::vector<std::uint32_t>{0xFF00004Bu}));
+    }
+    {
+        ROW("doubled, each pixel is the one it lies in");
+        CHECK(scaled({0xFF0A0B0Cu}, 1, 2, 2) == (std::vector<std::uint32_t>(4, 0xFF0A0B0Cu)));
+    }
+    // A red pixel beside a green key pixel, in every fractional scale the windows are drawn at:
+    // cut first, no pixel of the result holds any green, and the outline keeps red where red
+    // covers at least half a pixel.
+    const std::vector<std::uint32_t> redAndKey{0x00FF0000u, green, 0x00FF0000u, green};
+    std::vector<std::uint32_t> keyed(4);
+    keyColourToAlpha({redAndKey.data(), 2, 2, 2}, green, 0, keyed.data());
+    for (const int size : {3, 5, 7, 9}) {
+        ROW("a 2 x 2 picture half key colour drawn " + std::to_string(size) + " pixels wide");
+        std::vector<std::uint32_t> out = scaled(keyed, 2, size, size);
+        bool tinted = false;
+        for (const std::uint32_t pixel : out)
+            tinted = tinted || ((pixel >> 8) & 0xFF) != 0;
+        CHECK(!tinted);
+        hardenOutline(out.data(), out.size(), green);
+        for (int y = 0; y < size; ++y)
+            for (int x = 0; x < size; ++x) {
+                const std::uint32_t pixel = out[std::size_t(y * size + x)];
+                CHECK(pixel == 0 || pixel == 0xFFFF0000u);
+                // Red where the pixel lies mostly in the red left half, cut where it lies mostly
+                // in the key colour (the middle one lies half in each).
+                if (2 * x + 1 != size)
+                    CHECK_EQ(pixel == 0xFFFF0000u, 2 * x + 1 < size);
+            }
+    }
+    {
+        ROW("a kept pixel never takes the key colour itself");
+        std::vector<std::uint32_t> pixels{0xFF00FF00u, 0x40000000u};
+        hardenOutline(pixels.data(), pixels.size(), green);
+        CHECK(pixels == (std::vector<std::uint32_t>{0xFF00FE00u, 0}));
+    }
+}
+
+// The scale a window is drawn at: the screen's own where it fits, else the largest that fits.
+CORE_CASE(fittingScales)
+{
+    struct Case
+    {
+        const char* name;
+        int width, height, frameWidth, frameHeight, dpi;
+        WindowRect workArea;
+        int drawnAt;
+    };
+    const Case cases[] = {
+        {"the launcher at 200 % on a 1920 x 1080 screen with a taskbar fits at 200 %",
+         582,
+         496,
+         0,
+         0,
+         192,
+         {0, 0, 1920, 1040},
+         192},
+        {"the editor at 200 % (1,137 pixels tall with its caption) on that screen: the largest "
+         "that "
+         "fits",
+         445,
+         547,
+         16,
+         43,
+         192,
+         {0, 0, 1920, 1040},
+         175},
+        {"the launcher at 200 % on 1024 x 600: as large as fits, 116 dpi",
+         582,
+         496,
+         0,
+         0,
+         192,
+         {0, 0, 1024, 600},
+         116},
+        {"the launcher at 150 % on 1024 x 768 with a taskbar: 140 dpi",
+         582,
+         496,
+         0,
+         0,
+         144,
+         {0, 0, 1024, 728},
+         140},
+        {"a window too large at 100 % stays at 100 %", 582, 496, 0, 0, 120, {0, 0, 480, 320}, 96},
+        {"no work area known: the screen's scale", 445, 547, 16, 43, 144, {0, 0, 0, 0}, 144},
+    };
+    for (const Case& c : cases) {
+        ROW(c.name);
+        CHECK_EQ(fittingDpi(c.width, c.height, c.frameWidth, c.frameHeight, c.dpi, c.workArea),
+                 c.drawnAt);
+    }
+}

@@ -396,9 +396,18 @@ wait_until 5 xdpyinfo_answers
 start_launcher
 check "on a 1024 x 600 screen the window shows whole, moved up from 200, 130" \
     wait_until 5 at "$window" 200 104
+# shows <x> <y>: the screen shows a window there, not the (black) root.
+shows() {
+    import -window root "$work/small.png" 2>/dev/null
+    ! near "$(pixel "$work/small.png" "$1" "$2")" "0,0,0" 10
+}
+check "... with the ▶ of its bottom bar on the screen" wait_until 5 shows $((200 + 44)) $((104 + 466))
 click_at $((200 + 454)) $((104 + 366))
 editor=$(window_named "INI 編輯器")
 check "... and so does the editor, moved up from 365, 109" wait_until 5 at "$editor" 365 53
+check "... with its save and discard buttons on the screen" \
+    wait_until 5 shows $((365 + 176 + 64)) $((53 + 511 + 12))
+check "... the discard button too" shows $((365 + 312 + 64)) $((53 + 511 + 12))
 kill "$launcher_pid" 2>/dev/null
 export DISPLAY=$big_display
 

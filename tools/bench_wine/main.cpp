@@ -1,9 +1,12 @@
 // Start-up of the Windows launcher under Wine beside a bare Win32 window that shows the same skin
 // (bare_window.cpp), on the X display in $DISPLAY (a virtual one without a window manager), in
 // the Wine prefix in $WINEPREFIX; run through tools/bench_wine.sh, which makes both.
-// - start to first paint: from starting the program to the moment its window shows its final
-//   pixels in the sampled rows (skin, buttons, cover; the scrolling title is left out), read back
-//   from the X server every millisecond or two;
+// - start to first paint: from starting the program to the moment its window shows its own skin
+//   (the title band of the sampled rows at its final pixels), and start to complete (every sampled
+//   row at its final pixels: skin, buttons, cover; the scrolling title is left out), read back from
+//   the X server every millisecond or two. A curtain of one colour, a window of the benchmark's
+//   own, lies under the program's window: what shows before the program paints is the curtain,
+//   never the pixels a window of the round before left on the screen;
 // - with --idle, wake-ups per second while each sits idle (the launcher with its title scrolling):
 //   bursts of activity of any of its threads, a burst ending after 20 ms without a context switch.
 //   Under Wine every request to the wine server is a context switch of its own, so the switches
@@ -96,11 +99,27 @@ std::vector<uint8_t> readPixels(xcb_connection_t* connection, xcb_window_t root)
     return pixels;
 }
 
-// Blanks the sampled rows, so that the next program's pixels are its own.
-void clearScreen(xcb_connection_t* connection, xcb_window_t root)
+// The curtain: a window of one colour where the programs' windows open, below them (each maps its
+// own above it). Where a window has not painted yet, the X server shows the curtain, which it
+// paints itself, so that the next program's pixels are its own.
+void hangCurtain(xcb_connection_t* connection, xcb_screen_t* screen)
 {
-    xcb_clear_area(connection, 0, root, 0, 0, 0, 0);
-    xcb_flush(connection);
+    const xcb_window_t curtain = xcb_generate_id(connection);
+    const uint32_t values[] = {0x010203, 1};
+    xcb_create_window(connection, XCB_COPY_FROM_PARENT, curtain, screen->root, windowX, windowY,
+                      windowWidth, 496, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
+                      XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT, values);
+    xcb_map_window(connection, curtain);
+    free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+}
+
+// The skin's title band in the sampled pixels (the first row, left of the close button): what the
+// first paint of both programs shows.
+bool titleBandShown(const std::vector<uint8_t>& pixels, const std::vector<uint8_t>& final)
+{
+    const std::size_t bytes = std::size_t(540) * 4;
+    return pixels.size() >= bytes && final.size() >= bytes &&
+           std::equal(pixels.begin(), pixels.begin() + long(bytes), final.begin());
 }
 
 long contextSwitches(pid_t pid)
@@ -123,22 +142,60 @@ long contextSwitches(pid_t pid)
     return total;
 }
 
-// Milliseconds from the start to the final pixels, or -1 when they did not come within 30 s.
-double firstPaint(xcb_connection_t* connection, xcb_window_t root, Program& program, pid_t* pid)
+// Milliseconds the threads of a process have run on a processor so far (their schedstat): unlike
+// the time from the start, hardly changed by other work on the machine.
+double processorMs(pid_t pid)
+{
+    double total = 0;
+    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+    if (DIR* folder = opendir(tasks.c_str())) {
+        while (const dirent* entry = readdir(folder)) {
+            if (entry->d_name[0] == '.')
+                continue;
+            std::ifstream stat(tasks + "/" + entry->d_name + "/schedstat");
+            double ns = 0;
+            if (stat >> ns)
+                total += ns / 1e6;
+        }
+        closedir(folder);
+    }
+    return total;
+}
+
+// Milliseconds from the start to the first paint (the skin's title band) and to the final pixels,
+// each -1 when it did not come within 30 s.
+struct Paint
+{
+    double first = -1;
+    double complete = -1;
+    double firstProcessor = -1; // processor time of the program's own threads by its first paint
+};
+Paint firstPaint(xcb_connection_t* connection, xcb_window_t root, Program& program, pid_t* pid)
 {
     // The window of the round before is gone once the sampled rows no longer show it.
-    for (int i = 0; i < 5000 && readPixels(connection, root) == program.finalPixels; ++i) {
-        clearScreen(connection, root);
+    for (int i = 0; i < 5000 && readPixels(connection, root) == program.finalPixels; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    Paint paint;
     const auto start = Clock::now();
     *pid = spawn(program);
     while (Clock::now() - start < std::chrono::seconds(30)) {
-        if (readPixels(connection, root) == program.finalPixels)
-            return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        const std::vector<uint8_t> pixels = readPixels(connection, root);
+        const double now = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        if (paint.first < 0 && titleBandShown(pixels, program.finalPixels)) {
+            paint.first = now;
+            paint.firstProcessor = processorMs(*pid);
+        }
+        if (pixels == program.finalPixels) {
+            paint.complete = now;
+            if (paint.first < 0) {
+                paint.first = now;
+                paint.firstProcessor = processorMs(*pid);
+            }
+            break;
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    return -1;
+    return paint;
 }
 
 struct Quartiles
@@ -285,23 +342,25 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "bench_wine: no X display\n");
         return 1;
     }
-    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    xcb_screen_t* const screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+    const xcb_window_t root = screen->root;
+    hangCurtain(connection, screen);
     std::vector<Program> programs = {{"Launcher.exe", argv[1], "Launcher.exe", {}},
                                      {"bare window", argv[2], "bare_window.exe", {}}};
 
     // Warm-up: each program once, its pixels once it has settled taken as its final ones.
     for (Program& program : programs) {
-        clearScreen(connection, root);
         const pid_t pid = spawn(program);
         std::this_thread::sleep_for(std::chrono::seconds(6));
         program.finalPixels = readPixels(connection, root);
         stop(pid);
     }
 
-    std::vector<std::vector<double>> times(programs.size());
-    std::vector<double> ratios;
+    std::vector<std::vector<double>> firsts(programs.size()), completes(programs.size()),
+        processors(programs.size());
+    std::vector<double> firstRatios, completeRatios, processorRatios;
     for (int round = 0; round < rounds; ++round) {
-        std::vector<double> these(programs.size(), -1);
+        std::vector<Paint> these(programs.size());
         for (std::size_t k = 0; k < programs.size(); ++k) {
             const std::size_t i = (k + std::size_t(round)) % programs.size();
             pid_t pid = 0;
@@ -309,32 +368,48 @@ int main(int argc, char** argv)
             stop(pid);
             std::this_thread::sleep_for(std::chrono::milliseconds(300));
         }
-        for (std::size_t i = 0; i < programs.size(); ++i)
-            if (these[i] > 0)
-                times[i].push_back(these[i]);
-        if (these[0] > 0 && these[1] > 0)
-            ratios.push_back(these[0] / these[1]);
-    }
-    std::printf("start to first paint under Wine, %d rounds (median, quartiles):\n", rounds);
-    for (std::size_t i = 0; i < programs.size(); ++i) {
-        if (times[i].empty()) {
-            std::printf("  %-14s no paint seen\n", programs[i].name.c_str());
-            continue;
+        for (std::size_t i = 0; i < programs.size(); ++i) {
+            if (these[i].first > 0)
+                firsts[i].push_back(these[i].first);
+            if (these[i].complete > 0)
+                completes[i].push_back(these[i].complete);
+            if (these[i].firstProcessor > 0)
+                processors[i].push_back(these[i].firstProcessor);
         }
-        const Quartiles q = quartiles(times[i]);
-        std::printf("  %-14s %7.0f ms (%.0f-%.0f)\n", programs[i].name.c_str(), q.median, q.low,
-                    q.high);
+        if (these[0].firstProcessor > 0 && these[1].firstProcessor > 0)
+            processorRatios.push_back(these[0].firstProcessor / these[1].firstProcessor);
+        if (these[0].first > 0 && these[1].first > 0)
+            firstRatios.push_back(these[0].first / these[1].first);
+        if (these[0].complete > 0 && these[1].complete > 0)
+            completeRatios.push_back(these[0].complete / these[1].complete);
     }
-    if (!ratios.empty()) {
-        const Quartiles q = quartiles(ratios);
-        std::printf("  launcher / bare window: %.2f (%.2f-%.2f)\n", q.median, q.low, q.high);
-    }
+    const auto report = [&](const char* what, const std::vector<std::vector<double>>& times,
+                            const std::vector<double>& ratios) {
+        std::printf("start to %s under Wine, %d rounds (median, quartiles):\n", what, rounds);
+        for (std::size_t i = 0; i < programs.size(); ++i) {
+            if (times[i].empty()) {
+                std::printf("  %-14s no paint seen\n", programs[i].name.c_str());
+                continue;
+            }
+            const Quartiles q = quartiles(times[i]);
+            std::printf("  %-14s %7.0f ms (%.0f-%.0f)\n", programs[i].name.c_str(), q.median, q.low,
+                        q.high);
+        }
+        if (!ratios.empty()) {
+            const Quartiles q = quartiles(ratios);
+            std::printf("  launcher / bare window: %.2f (%.2f-%.2f)\n", q.median, q.low, q.high);
+        }
+    };
+    report("first paint (the skin's title band)", firsts, firstRatios);
+    report("complete (skin, buttons and cover)", completes, completeRatios);
+    report("first paint in processor time of the program's own process (not Wine's server)",
+           processors, processorRatios);
 
     if (idleSeconds > 0) {
         std::printf("idle, %d s after the first paint: wake-ups a second\n", idleSeconds);
         for (Program& program : programs) {
             pid_t pid = 0;
-            firstPaint(connection, root, program, &pid);
+            (void)firstPaint(connection, root, program, &pid);
             std::this_thread::sleep_for(std::chrono::seconds(2));
             long last = contextSwitches(pid);
             int bursts = 0;

@@ -566,7 +566,8 @@ QImage drawIcon(int size)
     QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing, size > 32);
+    // The 32-pixel icon is drawn on whole pixels; every other size smoothed.
+    p.setRenderHint(QPainter::Antialiasing, size != 32);
     p.scale(size / 32.0, size / 32.0);
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(0, 0, 128));
@@ -593,62 +594,65 @@ QImage drawIcon(int size)
     return image;
 }
 
-// The 16 colours of the standard VGA palette.
-const QRgb vga[16] = {0xff000000, 0xff800000, 0xff008000, 0xff808000, 0xff000080, 0xff800080,
-                      0xff008080, 0xffc0c0c0, 0xff808080, 0xffff0000, 0xff00ff00, 0xffffff00,
-                      0xff0000ff, 0xffff00ff, 0xff00ffff, 0xffffffff};
-
-int nearest(QRgb colour)
+// A Windows icon file with the icon at each of `sizes`, in 32-bit colour with its alpha: the
+// sizes Windows shows it at (16 in lists, 24 and 32 in the taskbar and Alt+Tab at 100 to 150 %,
+// 48 on the desktop and as a drive's icon, 256 in large views and at 200 % and more). The sizes up
+// to 48 are bitmaps with the AND mask older Windows reads; 256 is stored as PNG, as Windows does.
+bool writeIco(const QList<int>& sizes, const QString& path)
 {
-    int best = 0;
-    int bestDistance = INT_MAX;
-    for (int i = 0; i < 16; ++i) {
-        const int dr = qRed(colour) - qRed(vga[i]);
-        const int dg = qGreen(colour) - qGreen(vga[i]);
-        const int db = qBlue(colour) - qBlue(vga[i]);
-        const int distance = dr * dr + dg * dg + db * db;
-        if (distance < bestDistance)
-            bestDistance = distance, best = i;
-    }
-    return best;
-}
-
-// A Windows icon file with one 32 x 32 picture of 16 colours and its transparency mask.
-bool writeIco16(const QImage& source, const QString& path)
-{
-    const QImage image = source.convertToFormat(QImage::Format_ARGB32);
     QByteArray bytes;
-    const auto put16 = [&](quint16 v) { bytes.append(char(v & 0xFF)).append(char(v >> 8)); };
-    const auto put32 = [&](quint32 v) {
-        for (int i = 0; i < 4; ++i)
-            bytes.append(char((v >> (8 * i)) & 0xFF));
+    const auto put16 = [&](QByteArray& to, quint16 v) {
+        to.append(char(v & 0xFF)).append(char(v >> 8));
     };
-    const int xorSize = 32 * 16; // 4 bits a pixel, rows of 16 bytes
-    const int andSize = 32 * 4;  // 1 bit a pixel, rows of 4 bytes
-    const int imageSize = 40 + 16 * 4 + xorSize + andSize;
-    put16(0), put16(1), put16(1);
-    bytes.append(char(32)).append(char(32)).append(char(16)).append(char(0));
-    put16(1), put16(4), put32(quint32(imageSize)), put32(6 + 16);
-    put32(40), put32(32), put32(64), put16(1), put16(4);
-    put32(0), put32(quint32(xorSize + andSize)), put32(0), put32(0), put32(16), put32(0);
-    for (QRgb c : vga)
-        bytes.append(char(qBlue(c))).append(char(qGreen(c))).append(char(qRed(c))).append('\0');
-    for (int y = 31; y >= 0; --y)
-        for (int x = 0; x < 32; x += 2) {
-            const auto index = [&](int px) {
-                const QRgb c = image.pixel(px, y);
-                return qAlpha(c) < 128 ? 0 : nearest(c);
-            };
-            bytes.append(char((index(x) << 4) | index(x + 1)));
+    const auto put32 = [&](QByteArray& to, quint32 v) {
+        for (int i = 0; i < 4; ++i)
+            to.append(char((v >> (8 * i)) & 0xFF));
+    };
+    QList<QByteArray> images;
+    for (const int size : sizes) {
+        const QImage image = drawIcon(size).convertToFormat(QImage::Format_ARGB32);
+        QByteArray entry;
+        if (size >= 256) {
+            QBuffer buffer(&entry);
+            buffer.open(QIODevice::WriteOnly);
+            image.save(&buffer, "PNG");
+        } else {
+            const int maskStride = (size + 31) / 32 * 4;
+            put32(entry, 40), put32(entry, quint32(size)), put32(entry, quint32(size * 2));
+            put16(entry, 1), put16(entry, 32);
+            put32(entry, 0), put32(entry, quint32(size * size * 4 + maskStride * size));
+            put32(entry, 0), put32(entry, 0), put32(entry, 0), put32(entry, 0);
+            for (int y = size - 1; y >= 0; --y)
+                for (int x = 0; x < size; ++x) {
+                    const QRgb c = image.pixel(x, y);
+                    entry.append(char(qBlue(c))).append(char(qGreen(c))).append(char(qRed(c)));
+                    entry.append(char(qAlpha(c)));
+                }
+            for (int y = size - 1; y >= 0; --y)
+                for (int byte = 0; byte < maskStride; ++byte) {
+                    int bits = 0;
+                    for (int b = 0; b < 8; ++b) {
+                        const int x = byte * 8 + b;
+                        if (x < size && qAlpha(image.pixel(x, y)) < 128)
+                            bits |= 0x80 >> b;
+                    }
+                    entry.append(char(bits));
+                }
         }
-    for (int y = 31; y >= 0; --y)
-        for (int byte = 0; byte < 4; ++byte) {
-            int bits = 0;
-            for (int b = 0; b < 8; ++b)
-                if (qAlpha(image.pixel(byte * 8 + b, y)) < 128)
-                    bits |= 0x80 >> b;
-            bytes.append(char(bits));
-        }
+        images.append(entry);
+    }
+    put16(bytes, 0), put16(bytes, 1), put16(bytes, quint16(sizes.size()));
+    quint32 offset = quint32(6 + 16 * sizes.size());
+    for (qsizetype i = 0; i < sizes.size(); ++i) {
+        const int size = sizes[i];
+        bytes.append(char(size >= 256 ? 0 : size)).append(char(size >= 256 ? 0 : size));
+        bytes.append(char(0)).append(char(0)); // no palette
+        put16(bytes, 1), put16(bytes, 32);
+        put32(bytes, quint32(images[i].size())), put32(bytes, offset);
+        offset += quint32(images[i].size());
+    }
+    for (const QByteArray& image : images)
+        bytes.append(image);
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
@@ -691,7 +695,7 @@ int main(int argc, char** argv)
             ok = writeCoreBmp(drawStrip(QString::fromUtf8(strip.label), scale),
                               named(strip.file, scale)) &&
                  ok;
-    ok = writeIco16(drawIcon(32), out.filePath("icon.ico")) && ok;
+    ok = writeIco({16, 24, 32, 48, 256}, out.filePath("icon.ico")) && ok;
     // The sizes the launcher gives its window (main.cpp); the Windows icon is icon.ico.
     for (int size : {32, 64})
         ok =

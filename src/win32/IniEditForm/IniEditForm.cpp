@@ -6,7 +6,9 @@
 #include "ProgramFolder.h"
 #include "Resources.h"
 #include "SystemFunctions.h"
+#include "Screens.h"
 #include "WideText.h"
+#include "WindowPlace.h"
 
 #include <commdlg.h>
 
@@ -36,6 +38,10 @@ enum ControlId
 };
 
 constexpr int clientWidth = 445, clientHeight = 547;
+constexpr POINT designedPlace{365, 109};
+// A dialog frame: fixed size, a caption bar with a close box.
+constexpr DWORD windowStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
+constexpr DWORD windowExtendedStyle = WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT;
 constexpr RECT logoArea{56, 8, 56 + 353, 8 + 145};
 
 struct Control
@@ -118,38 +124,91 @@ TForm2::TForm2(HWND owner, LauncherSession& session, SavedFunction saved)
     }();
     (void)windowClass;
 
+    // Made at the scale of the launcher's screen, then drawn at its own screen's scale, or at the
+    // largest scale at which it fits that screen's work area, and placed there (placeOnScreen).
     FDpi = dpiForWindow(owner);
-    // A dialog frame: fixed size, a caption bar with a close box.
-    const DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
-    const DWORD extended = WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT;
     RECT frame{0, 0, scaled(clientWidth, FDpi), scaled(clientHeight, FDpi)};
-    adjustWindowRectForDpi(&frame, style, FALSE, extended, FDpi);
-    const HWND created =
-        ::CreateWindowExW(extended, className, L"INI 編輯器", style, scaled(365, FDpi),
-                          scaled(109, FDpi), frame.right - frame.left, frame.bottom - frame.top,
-                          owner, nullptr, ::GetModuleHandleW(nullptr), this);
+    adjustWindowRectForDpi(&frame, windowStyle, FALSE, windowExtendedStyle, FDpi);
+    const HWND created = ::CreateWindowExW(
+        windowExtendedStyle, className, L"INI 編輯器", windowStyle, scaled(designedPlace.x, FDpi),
+        scaled(designedPlace.y, FDpi), frame.right - frame.left, frame.bottom - frame.top, owner,
+        nullptr, ::GetModuleHandleW(nullptr), this);
     if (!created)
         throw LauncherError(u"The settings editor could not be created");
+    createControls();
+    placeOnScreen(dpiForWindow(created));
+    guarded([this] { FormCreate(); });
+}
+
+void TForm2::placeOnScreen(int screenDpi)
+{
+    // The caption bar and the frame are drawn at the screen's scale whatever the client area's.
+    const SIZE frame = frameSize(screenDpi);
+    const WindowRect work = workAreaOf(window.get());
+    FDpi = fittingDpi(clientWidth, clientHeight, frame.cx, frame.cy, screenDpi, work);
+    const int width = scaled(clientWidth, FDpi) + frame.cx;
+    const int height = scaled(clientHeight, FDpi) + frame.cy;
+    const WindowPoint place = windowPlace(
+        width, height, {scaled(designedPlace.x, FDpi), scaled(designedPlace.y, FDpi)}, work);
+    layOut();
+    ::SetWindowPos(window.get(), nullptr, place.left, place.top, width, height,
+                   SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+SIZE TForm2::frameSize(int screenDpi) const
+{
+    RECT frame{0, 0, 0, 0};
+    adjustWindowRectForDpi(&frame, windowStyle, FALSE, windowExtendedStyle, screenDpi);
+    return SIZE{frame.right - frame.left, frame.bottom - frame.top};
+}
+
+void TForm2::layOut()
+{
+    // The font, the logo and every control at the scale the dialog is drawn at.
     font = Font(::CreateFontW(-scaled(11, FDpi), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
                               DEFAULT_CHARSET, OUT_TT_PRECIS, CLIP_DEFAULT_PRECIS,
                               CLEARTYPE_QUALITY, DEFAULT_PITCH, sansFamily));
     logo = loadPicture(IDP_LOGO, FDpi);
-    createControls();
-    guarded([this] { FormCreate(); });
+    for (std::size_t i = 0; i < FControls.size() && i < std::size(controls); ++i) {
+        const Control& control = controls[i];
+        ::MoveWindow(FControls[i], scaled(control.left, FDpi), scaled(control.top, FDpi),
+                     scaled(control.width, FDpi), scaled(control.height, FDpi), FALSE);
+        ::SendMessageW(FControls[i], WM_SETFONT, reinterpret_cast<WPARAM>(font.get()), FALSE);
+    }
+    ::InvalidateRect(window.get(), nullptr, TRUE);
+}
+
+void TForm2::onDpiChanged(int dpi, const RECT& suggested)
+{
+    // Another monitor's scale: the suggested rectangle (sized by WM_GETDPISCALEDSIZE) where the
+    // dialog fits that monitor at its scale, else the largest scale that fits, moved into its
+    // work area.
+    const SIZE frame = frameSize(dpi);
+    const WindowRect work = workAreaOf(suggested);
+    FDpi = fittingDpi(clientWidth, clientHeight, frame.cx, frame.cy, dpi, work);
+    const int width = scaled(clientWidth, FDpi) + frame.cx;
+    const int height = scaled(clientHeight, FDpi) + frame.cy;
+    RECT place = suggested;
+    if (place.right - place.left != width || place.bottom - place.top != height) {
+        const WindowPoint moved = windowPlace(width, height, {suggested.left, suggested.top}, work);
+        place = RECT{moved.left, moved.top, moved.left + width, moved.top + height};
+    }
+    guarded([this] { layOut(); });
+    ::SetWindowPos(window.get(), nullptr, place.left, place.top, place.right - place.left,
+                   place.bottom - place.top, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 TForm2::~TForm2() = default;
 
 void TForm2::createControls()
 {
+    // Made at no size: layOut places them at the dialog's scale.
     const HINSTANCE instance = ::GetModuleHandleW(nullptr);
     for (const Control& control : controls) {
         const HWND handle = ::CreateWindowExW(
-            0, control.kind, control.text, WS_CHILD | WS_VISIBLE | control.style,
-            scaled(control.left, FDpi), scaled(control.top, FDpi), scaled(control.width, FDpi),
-            scaled(control.height, FDpi), window.get(),
-            reinterpret_cast<HMENU>(INT_PTR(control.id)), instance, nullptr);
-        ::SendMessageW(handle, WM_SETFONT, reinterpret_cast<WPARAM>(font.get()), FALSE);
+            0, control.kind, control.text, WS_CHILD | WS_VISIBLE | control.style, 0, 0, 0, 0,
+            window.get(), reinterpret_cast<HMENU>(INT_PTR(control.id)), instance, nullptr);
+        FControls.push_back(handle);
         HWND* const field = control.id == idMoviePath     ? &MoviePath
                             : control.id == idCoverPic    ? &CoverPic
                             : control.id == idFrameName   ? &FrameName
@@ -461,6 +520,17 @@ LRESULT TForm2::dispatch(UINT message, WPARAM wParam, LPARAM lParam)
         if (FFocus.onActivate(hwnd, wParam))
             return 0;
         return ::DefWindowProcW(hwnd, message, wParam, lParam);
+    case WM_GETDPISCALEDSIZE: {
+        // The size at the new scale, exactly as the dialog will take it.
+        const int dpi = int(wParam);
+        const SIZE frame = frameSize(dpi);
+        *reinterpret_cast<SIZE*>(lParam) =
+            SIZE{scaled(clientWidth, dpi) + frame.cx, scaled(clientHeight, dpi) + frame.cy};
+        return TRUE;
+    }
+    case WM_DPICHANGED:
+        onDpiChanged(HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
+        return 0;
     case WM_CLOSE:
         // The close box discards, as the discard button does.
         guarded([this] { Button3Click(); });

@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 // The settings editor: a modal dialog that starts from the settings of the launcher's session,
 // lets the user browse for the movie, the cover and the players, and saves through the session
@@ -50,6 +51,14 @@ private:
     static LRESULT CALLBACK windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT dispatch(UINT message, WPARAM wParam, LPARAM lParam);
     void createControls();
+    // Draws the dialog at the scale of the screen it is on (of `screenDpi` dots per inch), or at
+    // the largest that fits its work area, and places it there.
+    void placeOnScreen(int screenDpi);
+    void onDpiChanged(int dpi, const RECT& suggested);
+    // What the frame and the caption bar add to the client area on a screen of `screenDpi`.
+    SIZE frameSize(int screenDpi) const;
+    // The font, the logo and the controls at the dialog's scale.
+    void layOut();
     void onCommand(int id);
     void browse(HWND target, const wchar_t* title, const wchar_t* types, const wchar_t* defaultExt,
                 bool isProgram);
@@ -70,6 +79,8 @@ private:
     bool closed = false;
     FocusKeeper FFocus;
 
+    // Every control, in the order of the tab stops.
+    std::vector<HWND> FControls;
     HWND MoviePath = nullptr;
     HWND CoverPic = nullptr;
     HWND FrameName = nullptr;

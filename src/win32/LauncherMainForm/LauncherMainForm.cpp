@@ -11,9 +11,11 @@
 #include "ProgramFolder.h"
 #include "RegionFromBitmap.h"
 #include "Resources.h"
+#include "Screens.h"
 #include "ShellOpen.h"
 #include "SystemFunctions.h"
 #include "WideText.h"
+#include "WindowPlace.h"
 
 #include <windowsx.h>
 
@@ -37,16 +39,23 @@ enum ControlId
 };
 
 constexpr UINT_PTR timer1 = 1;
+// Decodes the cover once the first paint is on the screen.
+constexpr UINT_PTR coverTimer = 2;
 // The window's caption, never painted: window lists and screen readers show it.
 constexpr TextView applicationName = u"Corvale DivX Launcher";
 // Posted when painting raised an error: the report is shown once the paint has finished.
 constexpr UINT reportPaintErrorMessage = WM_APP + 1;
+// Posted by the window's first paint: the buttons show, then the cover is decoded.
+constexpr UINT afterFirstPaintMessage = WM_APP + 2;
+// Posted when a cover was loaded: it is decoded once what is on the screen is painted.
+constexpr UINT decodeCoverMessage = WM_APP + 3;
 
 // The colour of the skin that is cut out of the window: pure green.
 constexpr std::uint32_t skinKeyColour = 0x00FF00;
 
 // Positions and sizes at 96 dpi, as the form description gives them.
 constexpr int clientWidth = 582, clientHeight = 496;
+constexpr POINT designedPlace{200, 130};
 constexpr RECT coverArea{19, 54, 19 + coverShownWidth, 54 + coverShownHeight};
 constexpr RECT logoArea{371, 215, 371 + 169, 215 + 82};
 constexpr RECT shape1Area{80, 408, 80 + 454, 408 + 71};
@@ -128,6 +137,25 @@ void drawText(HDC dc, int x, int y, TextView text, COLORREF colour)
     ::TextOutW(dc, x, y, reinterpret_cast<const wchar_t*>(text.data()), int(text.size()));
 }
 
+// Face `index` of a picture drawn for the screen, one to one with its top left at (x, y), blended
+// over what lies below; an outline (the skin, every pixel opaque or outside the window's shape)
+// is copied.
+void drawShown(HDC dc, int x, int y, const DevicePicture& picture, int index, bool outline = false)
+{
+    if (!picture.bitmap)
+        return;
+    MemoryDC memory(dc);
+    Selected selected(memory.get(), picture.bitmap.get());
+    if (outline) {
+        ::BitBlt(dc, x, y, picture.faceWidth, picture.faceHeight, memory.get(),
+                 index * picture.faceWidth, 0, SRCCOPY);
+        return;
+    }
+    const BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+    ::GdiAlphaBlend(dc, x, y, picture.faceWidth, picture.faceHeight, memory.get(),
+                    index * picture.faceWidth, 0, picture.faceWidth, picture.faceHeight, blend);
+}
+
 int dpiOf(HWND window)
 {
     return window ? dpiForWindow(window) : 96;
@@ -149,23 +177,19 @@ TForm1::TForm1()
     }();
     (void)windowClass;
 
-    // The window opens at the system's scale and takes its monitor's once it exists.
+    // The window is made at the system's scale, then drawn at its monitor's, or at the largest
+    // scale at which it fits that monitor's work area, and placed there (see placeOnScreen).
     FDpi = dpiForSystem();
-    const POINT corner{200, 130};
     // WS_POPUP: no border and no caption bar. The caption is never painted, but window lists and
     // screen readers show it. The window procedure keeps the handle from WM_NCCREATE on.
     const HWND created = ::CreateWindowExW(
         WS_EX_CONTROLPARENT, className, wide(Text(applicationName)),
-        WS_POPUP | WS_CLIPCHILDREN | WS_SYSMENU | WS_MINIMIZEBOX, scaled(corner.x, FDpi),
-        scaled(corner.y, FDpi), scaled(clientWidth, FDpi), scaled(clientHeight, FDpi), nullptr,
-        nullptr, ::GetModuleHandleW(nullptr), this);
+        WS_POPUP | WS_CLIPCHILDREN | WS_SYSMENU | WS_MINIMIZEBOX, scaled(designedPlace.x, FDpi),
+        scaled(designedPlace.y, FDpi), scaled(clientWidth, FDpi), scaled(clientHeight, FDpi),
+        nullptr, nullptr, ::GetModuleHandleW(nullptr), this);
     if (!created)
         throw LauncherError(u"The launcher window could not be created");
-    if (const int dpi = dpiOf(created); dpi != FDpi)
-        ::SetWindowPos(created, nullptr, scaled(corner.x, dpi), scaled(corner.y, dpi),
-                       scaled(clientWidth, dpi), scaled(clientHeight, dpi),
-                       SWP_NOZORDER | SWP_NOACTIVATE);
-    FDpi = dpiOf(window.get());
+    placeOnScreen(dpiOf(created));
 
     try {
         loadPictures();
@@ -198,12 +222,37 @@ TForm1::~TForm1()
         ::KillTimer(window.get(), timer1);
 }
 
+void TForm1::placeOnScreen(int screenDpi)
+{
+    // Drawn at the screen's scale where the window fits its work area, else at the largest that
+    // fits; at the designed place where it fits, else moved into the work area.
+    const WindowRect work = workAreaOf(window.get());
+    FDpi = fittingDpi(clientWidth, clientHeight, 0, 0, screenDpi, work);
+    const int width = scaled(clientWidth, FDpi), height = scaled(clientHeight, FDpi);
+    const WindowPoint place = windowPlace(
+        width, height, {scaled(designedPlace.x, FDpi), scaled(designedPlace.y, FDpi)}, work);
+    ::SetWindowPos(window.get(), nullptr, place.left, place.top, width, height,
+                   SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 void TForm1::loadPictures()
 {
-    skin = loadPicture(IDP_SKIN, FDpi);
-    for (std::size_t i = 0; i < strips.size(); ++i)
-        strips[i] = loadPicture(largeButtons[i].resource, FDpi);
-    closePicture = loadPicture(IDP_CLOSE, FDpi);
+    // Each picture with its key colour cut out first, then scaled to its size on this screen: the
+    // skin without its green (its outline is the window's shape), the strips without the colour
+    // of their bottom-left pixel (magenta), four faces each, the close image likewise (dark red).
+    const Picture skin = loadPicture(IDP_SKIN, FDpi);
+    skinShown = devicePicture(skin, 1, skinKeyColour, scaled(skin.width() / skin.scale, FDpi),
+                              scaled(skin.height() / skin.scale, FDpi), true);
+    for (std::size_t i = 0; i < strips.size(); ++i) {
+        const Picture strip = loadPicture(largeButtons[i].resource, FDpi);
+        const int faceWidth = strip.width() / strip.scale / 4;
+        strips[i] = devicePicture(strip, 4, bottomLeftColour(strip), scaled(faceWidth, FDpi),
+                                  scaled(strip.height() / strip.scale, FDpi));
+    }
+    const Picture close = loadPicture(IDP_CLOSE, FDpi);
+    closeShown =
+        devicePicture(close, 1, bottomLeftColour(close), scaled(close.width() / close.scale, FDpi),
+                      scaled(close.height() / close.scale, FDpi));
     logo = loadPicture(IDP_LOGO, FDpi);
 }
 
@@ -218,10 +267,10 @@ void TForm1::createControls()
     const HINSTANCE instance = ::GetModuleHandleW(nullptr);
     HWND* const handles[] = {&PowerDVD, &GDivX, &WMP, &SystemPack, &IniEdit};
     const auto button = [&](int id, SpokenControl spoken) {
+        // Shown once the window's first paint has put the skin beneath them (see afterFirstPaint).
         return ::CreateWindowExW(0, L"BUTTON", wide(spokenName(spoken).name),
-                                 WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_OWNERDRAW, 0, 0, 0, 0,
-                                 window.get(), reinterpret_cast<HMENU>(INT_PTR(id)), instance,
-                                 nullptr);
+                                 WS_CHILD | WS_TABSTOP | BS_OWNERDRAW, 0, 0, 0, 0, window.get(),
+                                 reinterpret_cast<HMENU>(INT_PTR(id)), instance, nullptr);
     };
     // Created in the order of the tab stops: the ▶ comes after the player buttons.
     for (std::size_t i = 0; i < std::size(largeButtons); ++i) {
@@ -271,11 +320,14 @@ void TForm1::applyShapes()
     if (round && ::SetWindowRgn(PlayBtn, round.get(), TRUE))
         round.release();
 
-    // The window: the skin's outline without its pure green, from the picture at its own size,
-    // so the outline is the same at every scale; each run is scaled to the monitor.
-    const Picture outline = FDpi == 96 || skin.scale == 1 ? Picture() : loadPicture(IDP_SKIN, 96);
-    const Bitmap& pixels = outline.pixels.isNull() ? skin.pixels : outline.pixels;
-    const PixelRows rows{pixels.pixels.data(), pixels.width, pixels.height, pixels.width};
+    // The window: the outline of the very skin that is painted, cut and scaled for this scale
+    // (see loadPictures); its transparent pixels are the key colour again for the scan.
+    std::vector<std::uint32_t> outline = skinShown.pixels.pixels;
+    for (std::uint32_t& pixel : outline)
+        if (pixel >> 24 == 0)
+            pixel = skinKeyColour;
+    const PixelRows rows{outline.data(), skinShown.pixels.width, skinShown.pixels.height,
+                         skinShown.pixels.width};
     const std::vector<RunRect> runs = scanRuns(rows, skinKeyColour, 0);
     constexpr std::size_t batchSize = regionBatchSize;
     Region shape(::CreateRectRgn(0, 0, 0, 0));
@@ -289,8 +341,7 @@ void TForm1::applyShapes()
         RECT bounds{LONG_MAX, LONG_MAX, LONG_MIN, LONG_MIN};
         for (std::size_t i = 0; i < count; ++i) {
             const RunRect& run = runs[first + i];
-            rects[i] = RECT{scaled(run.left, FDpi), scaled(run.top, FDpi), scaled(run.right, FDpi),
-                            scaled(run.bottom, FDpi)};
+            rects[i] = RECT{run.left, run.top, run.right, run.bottom};
             bounds.left = std::min(bounds.left, rects[i].left);
             bounds.top = std::min(bounds.top, rects[i].top);
             bounds.right = std::max(bounds.right, rects[i].right);
@@ -303,7 +354,7 @@ void TForm1::applyShapes()
             return; // no region: the window stays rectangular
         ::CombineRgn(shape.get(), shape.get(), batch.get(), RGN_OR);
     }
-    if (shape && !pixels.isNull() && ::SetWindowRgn(window.get(), shape.get(), TRUE))
+    if (shape && !outline.empty() && ::SetWindowRgn(window.get(), shape.get(), TRUE))
         shape.release();
 }
 
@@ -347,12 +398,12 @@ void TForm1::LoadCover(TextView path)
     auto picture = readCoverPicture(path);
     if (!picture)
         return;
+    // The picture it replaces shows until this one is decoded, after what is on the screen is
+    // painted (and after the window's first paint, which decodes it).
     FCover = std::move(picture);
-    FCoverSquare.reset();
     FCoverDecoded = false;
-    const RECT area = logicalRect(coverArea.left, coverArea.top, coverArea.right - coverArea.left,
-                                  coverArea.bottom - coverArea.top);
-    ::InvalidateRect(window.get(), &area, FALSE);
+    if (FFirstPainted)
+        ::PostMessageW(window.get(), decodeCoverMessage, 0, 0);
 }
 
 void TForm1::PowerDVDClick()
@@ -460,9 +511,9 @@ void TForm1::paint(HDC target, const RECT& area)
 
     const RECT client = logicalRect(0, 0, clientWidth, clientHeight);
     fill(dc, client, formColour);
-    // Image2: the skin at its natural size at the top-left corner, not stretched.
-    drawBitmap(dc, logicalRect(0, 0, skin.width() / skin.scale, skin.height() / skin.scale),
-               skin.bitmap.get(), RECT{0, 0, skin.width(), skin.height()}, true);
+    // Image2: the skin at its natural size at the top-left corner, not stretched; its cut-out
+    // pixels lie outside the window's shape.
+    drawShown(dc, 0, 0, skinShown, 0, true);
     paintCover(dc);
     // Image1: the logo, stretched into its place.
     drawBitmap(dc,
@@ -485,42 +536,62 @@ void TForm1::paint(HDC target, const RECT& area)
 
 void TForm1::paintCover(HDC dc)
 {
-    if (!FCover)
+    // Until the cover is decoded (after the first paint, see decodeCover) the skin's frame shows.
+    if (!FCoverSquare)
         return;
     const RECT square = logicalRect(coverArea.left, coverArea.top, coverArea.right - coverArea.left,
                                     coverArea.bottom - coverArea.top);
     const int width = square.right - square.left, height = square.bottom - square.top;
-    if (!FCoverDecoded) {
-        FCoverDecoded = true;
-        // Decoded at the smallest scale that still covers the square in device pixels; only the
-        // picture scaled to the square is kept. An error is reported once the paint is over, and
-        // what was decoded before it is shown.
-        Bitmap decoded;
-        try {
-            FCover->decodeCovering(width, height, decoded);
-        } catch (const LauncherError& error) {
-            FPaintError = error.message();
-            ::PostMessageW(window.get(), reportPaintErrorMessage, 0, 0);
-        }
-        if (!decoded.isNull()) {
-            const BitmapHandle source = bitmapFromPixels(decoded);
-            BITMAPINFO info{};
-            info.bmiHeader = {
-                sizeof(BITMAPINFOHEADER), width, -height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
-            void* bits = nullptr;
-            FCoverSquare.reset(
-                ::CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
-            FCoverOpaque = decoded.opaque;
-            if (FCoverSquare && source) {
-                MemoryDC squareDc(dc);
-                Selected selected(squareDc.get(), FCoverSquare.get());
-                drawBitmap(squareDc.get(), RECT{0, 0, width, height}, source.get(),
-                           RECT{0, 0, decoded.width, decoded.height}, decoded.opaque);
-            }
+    drawBitmap(dc, square, FCoverSquare.get(), RECT{0, 0, width, height}, FCoverOpaque);
+}
+
+void TForm1::afterFirstPaint()
+{
+    // The skin and the title are on the screen: the buttons go over them, painted at once, and
+    // only then is the cover decoded, which a large picture takes a while for.
+    for (const HWND button : {PowerDVD, GDivX, WMP, PlayBtn, SystemPack, IniEdit, CloseBtn})
+        ::ShowWindow(button, SW_SHOWNA);
+    ::RedrawWindow(window.get(), nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+    // A timer comes once the queue is empty, when the system has shown what was painted (Wine
+    // shows a window's pixels when its thread goes idle, or at most every 50 ms while it paints).
+    ::SetTimer(window.get(), coverTimer, USER_TIMER_MINIMUM, nullptr);
+}
+
+void TForm1::decodeCover()
+{
+    if (!FCover || FCoverDecoded)
+        return;
+    FCoverDecoded = true;
+    const RECT square = logicalRect(coverArea.left, coverArea.top, coverArea.right - coverArea.left,
+                                    coverArea.bottom - coverArea.top);
+    const int width = square.right - square.left, height = square.bottom - square.top;
+    // Decoded at the smallest scale that still covers the square in device pixels; only the
+    // picture scaled to the square is kept. What was decoded before an error is shown, and the
+    // error reported once it is on the screen.
+    Bitmap decoded;
+    try {
+        FCover->decodeCovering(width, height, decoded);
+    } catch (const LauncherError& error) {
+        FPaintError = error.message();
+        ::PostMessageW(window.get(), reportPaintErrorMessage, 0, 0);
+    }
+    FCoverSquare.reset();
+    if (!decoded.isNull()) {
+        const BitmapHandle source = bitmapFromPixels(decoded);
+        BITMAPINFO info{};
+        info.bmiHeader = {sizeof(BITMAPINFOHEADER), width, -height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+        void* bits = nullptr;
+        FCoverSquare.reset(::CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+        FCoverOpaque = decoded.opaque;
+        if (FCoverSquare && source) {
+            const WindowDC screen(window.get());
+            MemoryDC squareDc(screen.get());
+            Selected selected(squareDc.get(), FCoverSquare.get());
+            drawBitmap(squareDc.get(), RECT{0, 0, width, height}, source.get(),
+                       RECT{0, 0, decoded.width, decoded.height}, decoded.opaque);
         }
     }
-    if (FCoverSquare)
-        drawBitmap(dc, square, FCoverSquare.get(), RECT{0, 0, width, height}, FCoverOpaque);
+    ::InvalidateRect(window.get(), &square, FALSE);
 }
 
 void TForm1::paintTitleStrip(HDC dc)
@@ -572,10 +643,7 @@ void TForm1::drawButton(const DRAWITEMSTRUCT& item)
     POINT origin{0, 0};
     ::MapWindowPoints(item.hwndItem, window.get(), &origin, 1);
     fill(dc, face, formColour);
-    drawBitmap(dc,
-               RECT{-origin.x, -origin.y, scaled(skin.width() / skin.scale, FDpi) - origin.x,
-                    scaled(skin.height() / skin.scale, FDpi) - origin.y},
-               skin.bitmap.get(), RECT{0, 0, skin.width(), skin.height()}, true);
+    drawShown(dc, -origin.x, -origin.y, skinShown, 0, true);
     const bool disabled = item.itemState & ODS_DISABLED;
     const bool pressed = item.itemState & ODS_SELECTED;
     if (item.CtlID == idPlayBtn) {
@@ -583,29 +651,21 @@ void TForm1::drawButton(const DRAWITEMSTRUCT& item)
                        (item.itemState & ODS_FOCUS) && !(item.itemState & ODS_NOFOCUSRECT));
         return;
     }
-    const Picture* picture = nullptr;
+    const DevicePicture* picture = nullptr;
     int images = 1;
     if (item.CtlID == idCloseBtn) {
-        picture = &closePicture;
+        picture = &closeShown;
     } else if (item.CtlID >= idPowerDVD && item.CtlID <= idIniEdit) {
         picture = &strips[item.CtlID - idPowerDVD];
         images = 4;
     }
-    if (!picture || picture->pixels.isNull())
+    if (!picture || !picture->bitmap)
         return;
-    // Each strip holds four images side by side (normal, disabled, pressed, unused), each a
-    // quarter of its width with the remainder dropped. The image is centred on the face; its
-    // transparent colour is the strip's bottom-left pixel.
+    // Each strip holds four images side by side (normal, disabled, pressed, unused). The image is
+    // centred on the face, drawn over the skin where its transparent colour was cut out.
     const int index = images == 1 ? 0 : disabled ? 1 : pressed ? 2 : 0;
-    const int imageWidth = picture->width() / images;
-    const int shownWidth = scaled(imageWidth / picture->scale, FDpi);
-    const int shownHeight = scaled(picture->height() / picture->scale, FDpi);
-    const int x = (face.right - face.left - shownWidth) / 2;
-    const int y = (face.bottom - face.top - shownHeight) / 2;
-    MemoryDC memory(dc);
-    Selected selected(memory.get(), picture->bitmap.get());
-    ::GdiTransparentBlt(dc, x, y, shownWidth, shownHeight, memory.get(), index * imageWidth, 0,
-                        imageWidth, picture->height(), picture->colourAt(0, picture->height() - 1));
+    drawShown(dc, (face.right - face.left - picture->faceWidth) / 2,
+              (face.bottom - face.top - picture->faceHeight) / 2, *picture, index);
     if ((item.itemState & ODS_FOCUS) && !(item.itemState & ODS_NOFOCUSRECT)) {
         RECT inner = face;
         const int inset = scaled(3, FDpi);
@@ -725,18 +785,30 @@ void TForm1::reportPaintError()
 
 void TForm1::onDpiChanged(int dpi, const RECT& suggested)
 {
-    FDpi = dpi;
+    // The window moved to a monitor of another scale: drawn at that scale where it fits there (the
+    // suggested rectangle, sized by WM_GETDPISCALEDSIZE, is then taken as it is), else at the
+    // largest that fits, at the suggested place moved into the work area.
+    const WindowRect work = workAreaOf(suggested);
+    FDpi = fittingDpi(clientWidth, clientHeight, 0, 0, dpi, work);
+    const int width = scaled(clientWidth, FDpi), height = scaled(clientHeight, FDpi);
+    RECT place = suggested;
+    if (place.right - place.left != width || place.bottom - place.top != height) {
+        const WindowPoint moved = windowPlace(width, height, {suggested.left, suggested.top}, work);
+        place = RECT{moved.left, moved.top, moved.left + width, moved.top + height};
+    }
     guarded([this] {
         loadPictures();
         makeFonts();
     });
-    FCoverSquare.reset();
-    FCoverDecoded = false;
-    ::SetWindowPos(window.get(), nullptr, suggested.left, suggested.top, scaled(clientWidth, dpi),
-                   scaled(clientHeight, dpi), SWP_NOZORDER | SWP_NOACTIVATE);
+    ::SetWindowPos(window.get(), nullptr, place.left, place.top, place.right - place.left,
+                   place.bottom - place.top, SWP_NOZORDER | SWP_NOACTIVATE);
     placeControls();
     applyShapes();
+    // The cover's square has another size in device pixels: decoded again for it.
+    FCoverDecoded = false;
+    FCoverSquare.reset();
     ::InvalidateRect(window.get(), nullptr, FALSE);
+    ::PostMessageW(window.get(), decodeCoverMessage, 0, 0);
 }
 
 LRESULT CALLBACK TForm1::windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
@@ -757,8 +829,14 @@ LRESULT TForm1::dispatch(UINT message, WPARAM wParam, LPARAM lParam)
     const HWND hwnd = window.get();
     switch (message) {
     case WM_PAINT: {
-        PaintDC dc(hwnd);
-        paint(dc.get(), dc.area());
+        {
+            PaintDC dc(hwnd);
+            paint(dc.get(), dc.area());
+        }
+        if (!FFirstPainted) {
+            FFirstPainted = true;
+            ::PostMessageW(hwnd, afterFirstPaintMessage, 0, 0);
+        }
         return 0;
     }
     case WM_ERASEBKGND:
@@ -783,10 +861,28 @@ LRESULT TForm1::dispatch(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_TIMER:
         if (wParam == timer1)
             guarded([this] { Timer1Timer(); });
+        if (wParam == coverTimer) {
+            ::KillTimer(hwnd, coverTimer);
+            decodeCover();
+        }
         return 0;
     case reportPaintErrorMessage:
         reportPaintError();
         return 0;
+    case afterFirstPaintMessage:
+        afterFirstPaint();
+        return 0;
+    case decodeCoverMessage:
+        decodeCover();
+        return 0;
+    case WM_GETDPISCALEDSIZE: {
+        // The size at the new scale, exactly as the window will take it (the system's own scaling
+        // of the current size may be a pixel off).
+        const int dpi = int(wParam);
+        *reinterpret_cast<SIZE*>(lParam) =
+            SIZE{scaled(clientWidth, dpi), scaled(clientHeight, dpi)};
+        return TRUE;
+    }
     case WM_DPICHANGED:
         onDpiChanged(HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
         return 0;

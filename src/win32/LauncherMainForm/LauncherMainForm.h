@@ -70,7 +70,15 @@ private:
     void makeFonts();
     void placeControls();
     void applyShapes();
+    // Draws the window at the scale of the screen it is on (of `screenDpi` dots per inch), or at
+    // the largest that fits its work area, and places it there.
+    void placeOnScreen(int screenDpi);
     void onDpiChanged(int dpi, const RECT& suggested);
+    // The first paint has put the skin and the title on the screen: the buttons show, then the
+    // cover is decoded.
+    void afterFirstPaint();
+    // Decodes the cover loaded last for its square, shows it, and reports a decoding error.
+    void decodeCover();
 
     void paint(HDC dc, const RECT& area);
     void paintCover(HDC dc);
@@ -108,9 +116,10 @@ private:
     POINT FPlayPressedAt{};
     bool FPlayPressed = false;
 
-    Picture skin;
-    std::array<Picture, 5> strips;
-    Picture closePicture;
+    // The pictures cut and scaled for the window's scale (see loadPictures).
+    DevicePicture skinShown;
+    std::array<DevicePicture, 5> strips;
+    DevicePicture closeShown;
     Picture logo;
     Font captionFont;
     Font titleFont;
@@ -128,5 +137,6 @@ private:
     BitmapHandle FCoverSquare;
     bool FCoverOpaque = true;
     bool FCoverDecoded = false;
+    bool FFirstPainted = false;
     Text FPaintError;
 };
