@@ -68,7 +68,9 @@ start_weston() {
     wait_until 10 test -S "$XDG_RUNTIME_DIR/$socket" &&
         wait_until --every 0.1 10 desktop_drawn
 }
-desktop_drawn() { shoot "$work/desktop.png" && [ "$(pixel "$work/desktop.png" 2 2)" = "32,64,96" ]; }
+# The desktop is looked at away from the top-left corner, where a compositor with a seat draws its
+# pointer until the pointer first moves.
+desktop_drawn() { shoot "$work/desktop.png" && [ "$(pixel "$work/desktop.png" 512 700)" = "32,64,96" ]; }
 stop() { kill "$1" 2>/dev/null; wait "$1" 2>/dev/null; }
 
 shoot() { # shoot <png>: what the compositor shows
@@ -82,7 +84,9 @@ count_green() { # count_green <png>: pixels of pure green
 }
 window_box() { # window_box <png>: "x y w h" of what is not desktop, nothing when there is none
     local box
-    box=$(convert "$1" -alpha off -bordercolor "$background" -border 1 -trim -format '%X %Y %w %h' info: 2>/dev/null)
+    # The pointer, where it is parked in the bottom-right corner, is no window.
+    box=$(convert "$1" -alpha off -fill "$background" -draw 'rectangle 992,732 1023,767' \
+        -bordercolor "$background" -border 1 -trim -format '%X %Y %w %h' info: 2>/dev/null)
     read -r x y w h <<<"${box//+/}"
     [ "$w" -gt 1 ] 2>/dev/null && echo "$((x - 1)) $((y - 1)) $w $h"
 }
@@ -173,6 +177,13 @@ fi
 # coordinates agree. It takes the X keyboard focus, which no window manager gives it here.
 output=$(xwininfo -root -children | awk '/"Weston Compositor/ { print $1; exit }')
 [ -n "$output" ] && xdotool windowfocus "$output"
+# weston's X11 back-end moves its pointer by how far the X pointer moved, from where its own
+# pointer started (the top-left corner), not to where the X pointer is: at the top-left corner,
+# where weston holds its pointer in, the two agree, and from there on they go together. The pointer
+# is then parked in the bottom-right corner, which no window reaches, until it rests on one.
+xdotool mousemove 0 0
+sleep 0.3
+xdotool mousemove 1000 740
 start_launcher QT_QPA_PLATFORM=wayland WAYLAND_DEBUG=client
 log=$artefacts/wayland-launcher-$runs.log
 toplevels() { grep -c 'xdg_surface@[0-9]*\.get_toplevel' "$log"; }
