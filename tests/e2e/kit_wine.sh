@@ -21,12 +21,7 @@ if [ ! -f "$kit" ]; then
 fi
 scratch_space
 trap 'wine_end; end_scratch_space' EXIT
-wine_environment "$work/prefix" "$work/home"
-if [ -n "${LAUNCHER_WINE_TEMPLATE:-}" ] && [ -f "$LAUNCHER_WINE_TEMPLATE/system.reg" ]; then
-    wine_copy_prefix "$LAUNCHER_WINE_TEMPLATE" "$WINEPREFIX"
-else
-    wine_make_prefix || { echo "wineboot could not make a Wine prefix"; exit 1; }
-fi
+wine_prefix "$work/prefix" "$work/home" || { echo "wineboot could not make a Wine prefix"; exit 1; }
 start_virtual_display -wr
 
 wine_run() { "$wine_loader" "$@" 2>/dev/null; }

@@ -19,12 +19,7 @@ artefacts=$(cd "$3" && pwd)
 
 scratch_space
 trap 'wine_end; end_scratch_space' EXIT
-wine_environment "$work/prefix" "$work/home"
-if [ -n "${LAUNCHER_WINE_TEMPLATE:-}" ] && [ -f "$LAUNCHER_WINE_TEMPLATE/system.reg" ]; then
-    wine_copy_prefix "$LAUNCHER_WINE_TEMPLATE" "$WINEPREFIX"
-else
-    wine_make_prefix || { echo "wineboot could not make a Wine prefix"; exit 1; }
-fi
+wine_prefix "$work/prefix" "$work/home" || { echo "wineboot could not make a Wine prefix"; exit 1; }
 # A white root: whatever the window's shape leaves out shows white, never the skin's green.
 start_virtual_display -wr
 

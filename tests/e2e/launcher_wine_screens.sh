@@ -23,12 +23,7 @@ scratch_space
 trap 'wine_end; end_scratch_space' EXIT
 first_frames=$work/first_frames
 cc -O2 -o "$first_frames" "$here/first_frames.c" -lxcb || { echo "first_frames.c does not build"; exit 1; }
-wine_environment "$work/prefix" "$work/home"
-if [ -n "${LAUNCHER_WINE_TEMPLATE:-}" ] && [ -f "$LAUNCHER_WINE_TEMPLATE/system.reg" ]; then
-    wine_copy_prefix "$LAUNCHER_WINE_TEMPLATE" "$WINEPREFIX"
-else
-    wine_make_prefix || { echo "wineboot could not make a Wine prefix"; exit 1; }
-fi
+wine_prefix "$work/prefix" "$work/home" || { echo "wineboot could not make a Wine prefix"; exit 1; }
 
 wine_run() { "$wine_loader" "$@" 2>/dev/null; }
 place() { wine_run "$helpers/window_text.exe" place "$1"; }

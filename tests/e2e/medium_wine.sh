@@ -23,12 +23,7 @@ if [ ! -f "$medium/Launcher.exe" ]; then
 fi
 scratch_space
 trap 'wine_end; end_scratch_space' EXIT
-wine_environment "$work/prefix" "$work/home"
-if [ -n "${LAUNCHER_WINE_TEMPLATE:-}" ] && [ -f "$LAUNCHER_WINE_TEMPLATE/system.reg" ]; then
-    wine_copy_prefix "$LAUNCHER_WINE_TEMPLATE" "$WINEPREFIX"
-else
-    wine_make_prefix || { echo "wineboot could not make a Wine prefix"; exit 1; }
-fi
+wine_prefix "$work/prefix" "$work/home" || { echo "wineboot could not make a Wine prefix"; exit 1; }
 start_virtual_display
 
 fingerprint() { (cd "$medium" && find . -type f -print0 | sort -z | xargs -0 sha256sum); }

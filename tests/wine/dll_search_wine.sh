@@ -67,12 +67,7 @@ scratch_space
 trap 'wine_end; end_scratch_space' EXIT
 "$cc" -O2 -Wall -Wextra -Werror -shared -nostartfiles -e DllMain -o "$work/planted.dll" \
     "$planted_source" -lkernel32 || { echo "the planted library could not be built"; exit 1; }
-wine_environment "$work/prefix" "$work/home"
-if [ -n "${LAUNCHER_WINE_TEMPLATE:-}" ] && [ -f "$LAUNCHER_WINE_TEMPLATE/system.reg" ]; then
-    wine_copy_prefix "$LAUNCHER_WINE_TEMPLATE" "$WINEPREFIX"
-else
-    wine_make_prefix || { echo "wineboot could not make a Wine prefix"; exit 1; }
-fi
+wine_prefix "$work/prefix" "$work/home" || { echo "wineboot could not make a Wine prefix"; exit 1; }
 start_virtual_display -wr
 base_overrides=$WINEDLLOVERRIDES
 

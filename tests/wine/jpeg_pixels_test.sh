@@ -12,13 +12,8 @@ source "$here/wine-env.sh"
 djpeg=$1
 scratch_space
 trap 'wine_end; end_scratch_space' EXIT
-wine_environment "$work/prefix" "$work/home"
 unset DISPLAY WAYLAND_DISPLAY
-if [ -n "${LAUNCHER_WINE_TEMPLATE:-}" ] && [ -f "$LAUNCHER_WINE_TEMPLATE/system.reg" ]; then
-    wine_copy_prefix "$LAUNCHER_WINE_TEMPLATE" "$WINEPREFIX"
-else
-    wine_make_prefix || { echo "wineboot could not make a Wine prefix"; exit 1; }
-fi
+wine_prefix "$work/prefix" "$work/home" || { echo "wineboot could not make a Wine prefix"; exit 1; }
 
 mkdir -p "$work/in"
 cp "$2" "$work/in/"

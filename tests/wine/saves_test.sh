@@ -18,13 +18,8 @@ saver=$1
 linux_saver=${2:-}
 scratch_space
 trap 'wine_end; end_scratch_space' EXIT
-wine_environment "$work/prefix" "$work/home"
 unset DISPLAY WAYLAND_DISPLAY
-if [ -n "${LAUNCHER_WINE_TEMPLATE:-}" ] && [ -f "$LAUNCHER_WINE_TEMPLATE/system.reg" ]; then
-    wine_copy_prefix "$LAUNCHER_WINE_TEMPLATE" "$WINEPREFIX"
-else
-    wine_make_prefix || { echo "wineboot could not make a Wine prefix"; exit 1; }
-fi
+wine_prefix "$work/prefix" "$work/home" || { echo "wineboot could not make a Wine prefix"; exit 1; }
 # One Wine server for the whole test, so that each saver starts quickly.
 "$wine_server" -p
 

@@ -21,12 +21,7 @@ titles=("星際旅程：歸途 (Starbound)" '"Starbound"' '"星際旅程"' "'Sin
 for locale in en_US.UTF-8:1252 zh_TW.UTF-8:950; do
     export LANG=${locale%%:*} LC_ALL=${locale%%:*}
     page=${locale##*:}
-    wine_environment "$work/prefix-$page" "$work/home-$page"
-    if [ -n "${LAUNCHER_WINE_TEMPLATE:-}" ] && [ -f "$LAUNCHER_WINE_TEMPLATE/system.reg" ]; then
-        wine_copy_prefix "$LAUNCHER_WINE_TEMPLATE" "$WINEPREFIX"
-    else
-        wine_make_prefix || { echo "wineboot could not make a Wine prefix"; exit 1; }
-    fi
+    wine_prefix "$work/prefix-$page" "$work/home-$page" || { echo "wineboot could not make a Wine prefix"; exit 1; }
     check "Wine runs with code page $page under $LANG" test "$(run codepage)" = "$page"
     for title in "${titles[@]}"; do
         ini=$work/files-$page/$(hex "$title")/Launcher.ini

@@ -99,6 +99,18 @@ wine_copy_prefix() {
     rm -f "$2/wineserver"
 }
 
+# wine_prefix <prefix> <home>: the environment of wine_environment, with a prefix of the test's
+# own at <prefix>: a copy of $LAUNCHER_WINE_TEMPLATE where that names a prefix wine_make_prefix
+# made (the test runner makes one for all the tests), else made here. Fails when wineboot fails.
+wine_prefix() {
+    wine_environment "$1" "$2"
+    if [ -n "${LAUNCHER_WINE_TEMPLATE:-}" ] && [ -f "$LAUNCHER_WINE_TEMPLATE/system.reg" ]; then
+        wine_copy_prefix "$LAUNCHER_WINE_TEMPLATE" "$WINEPREFIX"
+    else
+        wine_make_prefix
+    fi
+}
+
 # wine_end: ends every Wine process of $WINEPREFIX and waits for its server.
 wine_end() {
     [ -n "${WINEPREFIX:-}" ] && [ -d "$WINEPREFIX" ] || return 0

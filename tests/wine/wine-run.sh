@@ -23,12 +23,7 @@ end() {
 }
 trap end EXIT
 
-wine_environment "$work/prefix" "$work/home"
-if [ -n "${LAUNCHER_WINE_TEMPLATE:-}" ] && [ -f "$LAUNCHER_WINE_TEMPLATE/system.reg" ]; then
-    wine_copy_prefix "$LAUNCHER_WINE_TEMPLATE" "$WINEPREFIX"
-else
-    wine_make_prefix || { echo "$0: wineboot could not make a Wine prefix" >&2; exit 1; }
-fi
+wine_prefix "$work/prefix" "$work/home" || { echo "$0: wineboot could not make a Wine prefix" >&2; exit 1; }
 unset DISPLAY WAYLAND_DISPLAY
 if [ "${LAUNCHER_WINE_DISPLAY:-0}" = 1 ]; then
     wine_start_display "$work" || { echo "$0: Xvfb did not start" >&2; exit 1; }
