@@ -206,6 +206,9 @@ convert "$work/dialog.png" -crop 1024x768+0+0 +repage "$artefacts/e2e-browse.png
 xdotool type --delay 20 "gdivx.sh"
 xdotool key Return
 check "the file dialog closes on Enter" wait_until 5 hidden "$dialog"
+# The editor takes clicks again once the dialog's loop has ended and it has painted where the
+# dialog was; a click before that is lost (under load it was, and every later step failed).
+wait_until --every 0.2 5 still "$editor"
 click_at $((ex + 176 + 64)) $((ey + 511 + 12))
 check "the program picked is stored as it is, relative to the medium" \
     wait_until 5 grep -q $'^PowerDVD_Path=./gdivx.sh\r$' "$folder/Launcher.ini"
