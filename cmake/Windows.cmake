@@ -86,6 +86,13 @@ target_include_directories(Launcher PRIVATE src/win32 "${CMAKE_BINARY_DIR}/pictu
 target_link_libraries(Launcher PRIVATE launcher_forms)
 target_link_options(Launcher PRIVATE -municode)
 set_target_properties(Launcher PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}")
+# The demo's system pack setup (System_Pack\systempack.exe on the medium): a message box, without
+# the C runtime, importing only kernel32 and user32.
+add_executable(systempack WIN32 tools/systempack/main.c)
+target_compile_options(systempack PRIVATE -ffreestanding -fno-stack-protector)
+target_link_options(systempack PRIVATE -nostdlib -nostartfiles -Wl,--entry,systemPackEntry)
+target_link_libraries(systempack PRIVATE kernel32 user32)
+set_target_properties(systempack PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}")
 # The floor of the start-up benchmark (tools/bench_wine.sh).
 add_executable(bare_window EXCLUDE_FROM_ALL WIN32 tools/bench_wine/bare_window.cpp)
 target_link_options(bare_window PRIVATE -municode)
