@@ -196,6 +196,11 @@ if(LAUNCHER_TESTS AND TARGET Launcher)
            COMMAND bash "${PROJECT_SOURCE_DIR}/tests/wine/windows7_imports_test.sh"
                    "$<TARGET_FILE:Launcher>" "${LAUNCHER_MINGW_OBJDUMP}")
   set_tests_properties(windows7_imports PROPERTIES TIMEOUT 60)
+  # So does the demo's system pack setup.
+  add_test(NAME systempack_windows7_imports
+           COMMAND bash "${PROJECT_SOURCE_DIR}/tests/wine/windows7_imports_test.sh"
+                   "$<TARGET_FILE:systempack>" "${LAUNCHER_MINGW_OBJDUMP}")
+  set_tests_properties(systempack_windows7_imports PROPERTIES TIMEOUT 60)
 endif()
 
 # The real Launcher.exe under Wine on a virtual X display.

@@ -10,7 +10,7 @@
 void WINAPI systemPackEntry(void)
 {
     MessageBoxW(NULL,
-                L"這是示範用的系統套件安裝程式：這個示範沒有需要安裝的東西。\n\n"
+                L"系統套件安裝程式：這個示範沒有需要安裝的東西。\n\n"
                 L"System pack setup: nothing to install in the demo.",
                 L"系統套件", MB_OK | MB_ICONINFORMATION | MB_SETFOREGROUND);
     ExitProcess(0);
