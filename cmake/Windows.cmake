@@ -90,7 +90,8 @@ set_target_properties(Launcher PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINA
 # the C runtime, importing only kernel32 and user32.
 add_executable(systempack WIN32 tools/systempack/main.c)
 target_compile_options(systempack PRIVATE -ffreestanding -fno-stack-protector)
-target_link_options(systempack PRIVATE -nostdlib -nostartfiles -Wl,--entry,systemPackEntry)
+# Stripped as it is built: the medium and the installed demo carry this very file.
+target_link_options(systempack PRIVATE -nostdlib -nostartfiles -Wl,--entry,systemPackEntry -s)
 target_link_libraries(systempack PRIVATE kernel32 user32)
 set_target_properties(systempack PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}")
 # The floor of the start-up benchmark (tools/bench_wine.sh).

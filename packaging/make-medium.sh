@@ -175,7 +175,8 @@ chmod 755 "$staging/autorun.sh"
 if [ -n "$windows_launcher" ]; then
     x86_64-w64-mingw32-strip --strip-all -o "$staging/Launcher.exe" "$windows_launcher"
     if [ -n "$windows_systempack" ]; then
-        x86_64-w64-mingw32-strip --strip-all -o "$staging/System_Pack/systempack.exe" "$windows_systempack"
+        # As built (stripped already): the demo's installed copy is the same file.
+        cp "$windows_systempack" "$staging/System_Pack/systempack.exe"
         chmod 755 "$staging/System_Pack/systempack.exe"
     fi
     if [ -n "$labels_tool" ]; then
