@@ -86,6 +86,14 @@ target_include_directories(Launcher PRIVATE src/win32 "${CMAKE_BINARY_DIR}/pictu
 target_link_libraries(Launcher PRIVATE launcher_forms)
 target_link_options(Launcher PRIVATE -municode)
 set_target_properties(Launcher PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}")
+# The demo's system pack setup (System_Pack\systempack.exe on the medium): a message box, without
+# the C runtime, importing only kernel32 and user32.
+add_executable(systempack WIN32 tools/systempack/main.c)
+target_compile_options(systempack PRIVATE -ffreestanding -fno-stack-protector)
+# Stripped as it is built: the medium and the installed demo carry this very file.
+target_link_options(systempack PRIVATE -nostdlib -nostartfiles -Wl,--entry,systemPackEntry -s)
+target_link_libraries(systempack PRIVATE kernel32 user32)
+set_target_properties(systempack PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}")
 # The floor of the start-up benchmark (tools/bench_wine.sh).
 add_executable(bare_window EXCLUDE_FROM_ALL WIN32 tools/bench_wine/bare_window.cpp)
 target_link_options(bare_window PRIVATE -municode)
@@ -189,6 +197,11 @@ if(LAUNCHER_TESTS AND TARGET Launcher)
            COMMAND bash "${PROJECT_SOURCE_DIR}/tests/wine/windows7_imports_test.sh"
                    "$<TARGET_FILE:Launcher>" "${LAUNCHER_MINGW_OBJDUMP}")
   set_tests_properties(windows7_imports PROPERTIES TIMEOUT 60)
+  # So does the demo's system pack setup.
+  add_test(NAME systempack_windows7_imports
+           COMMAND bash "${PROJECT_SOURCE_DIR}/tests/wine/windows7_imports_test.sh"
+                   "$<TARGET_FILE:systempack>" "${LAUNCHER_MINGW_OBJDUMP}")
+  set_tests_properties(systempack_windows7_imports PROPERTIES TIMEOUT 60)
 endif()
 
 # The real Launcher.exe under Wine on a virtual X display.

@@ -35,7 +35,7 @@ trap 'rm -rf "$staging"' EXIT
 # Everything of the medium but the demo's own files: those are the publisher's to bring.
 cp -R -- "$medium/." "$staging/"
 rm -f -- "$staging/Launcher.ini" "$staging/cover.jpg" "$staging/movie.avi" \
-    "$staging/System_Pack/systempack.exe"
+    "$staging/System_Pack/systempack" "$staging/System_Pack/systempack.exe"
 mkdir -p "$staging/System_Pack"
 : > "$staging/Launcher.ini"
 chmod 644 "$staging/Launcher.ini"

@@ -18,6 +18,8 @@
 #   --windows-launcher FILE  the Windows launcher (Launcher.exe, from the mingw-w64 build); the
 #               medium then also gets a stripped copy and an autorun.inf that starts it on Windows
 #   --windows-licenses DIR   the licence texts of the libjpeg-turbo built into it
+#   --windows-systempack FILE  the example's system pack setup for Windows (systempack.exe, from
+#               the mingw-w64 build), put in System_Pack/ beside the example's Linux one
 #   --tool FILE the build's medium_tool, which writes autorun.inf with the example's title as the
 #               drive's label (without it, packaging/autorun.inf is copied as it is)
 #
@@ -31,7 +33,7 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 launcher="" debug="" example="" font="" subsetter="" plugins="" translation="" out=""
-windows_launcher="" windows_licenses="" labels_tool=""
+windows_launcher="" windows_licenses="" windows_systempack="" labels_tool=""
 while [ $# -gt 0 ]; do
     case $1 in
         --launcher) launcher=$2; shift 2 ;;
@@ -42,6 +44,7 @@ while [ $# -gt 0 ]; do
         --plugins) plugins=$2; shift 2 ;;
         --windows-launcher) windows_launcher=$2; shift 2 ;;
         --windows-licenses) windows_licenses=$2; shift 2 ;;
+        --windows-systempack) windows_systempack=$2; shift 2 ;;
         --translation) translation=$2; shift 2 ;;
         --tool) labels_tool=$2; shift 2 ;;
         -*) echo "make-medium.sh: unknown option $1" >&2; exit 2 ;;
@@ -156,8 +159,14 @@ fi
 cp "$example/Launcher.ini" "$example/cover.jpg" "$staging/"
 # The example's movie, where it has one, so that its buttons play something.
 [ -f "$example/movie.avi" ] && cp "$example/movie.avi" "$staging/"
-cp "$example/System_Pack/systempack.exe" "$staging/System_Pack/"
-chmod 755 "$staging/System_Pack/systempack.exe"
+# The example's system pack setup: systempack for Linux and systempack.exe for Windows (an
+# example may hold only the latter, which the Linux launcher then runs).
+for setup in systempack systempack.exe; do
+    if [ -f "$example/System_Pack/$setup" ]; then
+        cp "$example/System_Pack/$setup" "$staging/System_Pack/"
+        chmod 755 "$staging/System_Pack/$setup"
+    fi
+done
 cp "$here/autorun.sh" "$staging/autorun.sh"
 chmod 755 "$staging/autorun.sh"
 
@@ -165,6 +174,11 @@ chmod 755 "$staging/autorun.sh"
 # Windows' AutoPlay reads autorun.inf from a disc's root: what to start, its icon and the label.
 if [ -n "$windows_launcher" ]; then
     x86_64-w64-mingw32-strip --strip-all -o "$staging/Launcher.exe" "$windows_launcher"
+    if [ -n "$windows_systempack" ]; then
+        # As built (stripped already): the demo's installed copy is the same file.
+        cp "$windows_systempack" "$staging/System_Pack/systempack.exe"
+        chmod 755 "$staging/System_Pack/systempack.exe"
+    fi
     if [ -n "$labels_tool" ]; then
         "$labels_tool" autorun "$staging/Launcher.ini" "$staging/autorun.inf"
         chmod 644 "$staging/autorun.inf"

@@ -43,7 +43,7 @@ cp "$build/medium/cover.jpg" "$work/front.jpg"
 check "it writes a medium from a movie and a cover" test -x "$work/stick/Launcher" -a -f "$work/stick/Launcher.exe"
 check "the movie and the cover are copied in" bash -c "
     cmp -s '$work/星際旅程_The_Way.avi' '$work/stick/星際旅程_The_Way.avi' && cmp -s '$work/front.jpg' '$work/stick/front.jpg'"
-check "no demo file is in it" bash -c "cd '$work/stick' && test ! -e movie.avi -a ! -e cover.jpg -a ! -e System_Pack/systempack.exe"
+check "no demo file is in it" bash -c "cd '$work/stick' && test ! -e movie.avi -a ! -e cover.jpg -a ! -e System_Pack/systempack.exe -a ! -e System_Pack/systempack"
 text_of "$work/stick/Launcher.ini" > "$work/stick.ini"
 check "the title is the movie's name, the movie and cover its own" bash -c "
     grep -qx 'FrameName=星際旅程 The Way' '$work/stick.ini' && grep -qx 'MoviePath=星際旅程_The_Way.avi' '$work/stick.ini' &&
@@ -166,7 +166,14 @@ check "the .deb holds the command and the medium" bash -c "
     grep -q ' ./usr/bin/movie-launcher-medium$' '$work/deb.txt' &&
     grep -q ' ./usr/lib/movie-launcher/medium/Launcher$' '$work/deb.txt' &&
     grep -q ' ./usr/lib/movie-launcher/medium/autorun.sh$' '$work/deb.txt' &&
-    grep -q ' ./usr/lib/movie-launcher/demo/System_Pack/systempack.exe$' '$work/deb.txt'"
+    grep -q ' ./usr/lib/movie-launcher/demo/System_Pack/systempack$' '$work/deb.txt'"
+# The demo's setup for Windows comes with the Windows launcher, as a Windows program.
+if [ -f "$build/medium/Launcher.exe" ]; then
+    check "the .deb holds the demo's setup for Windows" \
+        grep -q ' ./usr/lib/movie-launcher/demo/System_Pack/systempack.exe$' "$work/deb.txt"
+    check "the demo medium's systempack.exe is a Windows program" \
+        test "$(head -c 2 "$build/medium/System_Pack/systempack.exe")" = MZ
+fi
 check "the .deb asks for none of what the medium brings" bash -c "! dpkg-deb -f '$deb' Depends | grep -q -E 'qt6|wqy'"
 check "the .deb depends on xorriso, which --iso needs" bash -c "dpkg-deb -f '$deb' Depends | grep -qw xorriso"
 check "the .deb depends on the libraries of its own tools" bash -c "dpkg-deb -f '$deb' Depends | grep -q libicu"

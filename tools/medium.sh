@@ -21,7 +21,7 @@ ensure_packages "${BUILD_PACKAGES[@]}" "${WINDOWS_PACKAGES[@]}"
 # The Windows launcher first, in its own tree: the medium carries both.
 cmake -S . -B build-win32 -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
     -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build-win32 --target Launcher -j"$(nproc)"
+cmake --build build-win32 --target Launcher systempack -j"$(nproc)"
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLAUNCHER_WINDOWS_BUILD="$(pwd)/build-win32" >/dev/null
 cmake --build build --target medium medium_kit -j"$(nproc)"
 echo "The medium: $(pwd)/build/medium ($(du -sh build/medium | cut -f1)); copy its contents to the root of a disc or stick."

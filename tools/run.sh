@@ -12,7 +12,11 @@ cmake --build build --target Launcher -j"$(nproc)"
 
 # The demo folder: settings, cover and system pack. Settings edited in an earlier run are kept.
 cp -rn demo/. build/
-chmod +x build/System_Pack/systempack.exe
+chmod +x build/System_Pack/systempack
+# Earlier runs put the Linux setup here as systempack.exe, a script that Windows would refuse.
+if [ "$(head -c 2 build/System_Pack/systempack.exe 2>/dev/null)" = "#!" ]; then
+    rm build/System_Pack/systempack.exe
+fi
 
 if [ -n "${DISPLAY:-}" ]; then
     exec build/Launcher

@@ -15,7 +15,7 @@ jobs=$(nproc)
 # The Windows launcher is built first, so that the medium of the Linux build carries it too.
 cmake -S . -B build-win32 -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
     -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLAUNCHER_WERROR=ON >/dev/null
-cmake --build build-win32 --target Launcher -j"$jobs"
+cmake --build build-win32 --target Launcher systempack -j"$jobs"
 
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLAUNCHER_WERROR=ON \
     -DLAUNCHER_WINDOWS_BUILD="$(pwd)/build-win32" >/dev/null

@@ -225,7 +225,14 @@ LaunchPlan planLaunch(TLaunchAction action, const PlayerPaths& paths, TextView p
         const Text separator = system == System::Windows ? u"\\" : u"/";
         // A fixed place of the medium, which no setting names.
         plan.workingFolder = Text(programFolder) + u"System_Pack" + separator;
-        plan.command = {plan.workingFolder + u"systempack.exe", {}};
+        // Linux runs the medium's Linux setup program, systempack, beside the Windows one; a
+        // medium that has only systempack.exe (older ones held a Linux program under that name)
+        // has that one run.
+        const Text linuxSetup = plan.workingFolder + u"systempack";
+        plan.command = {system == System::Linux && isFile(linuxSetup)
+                            ? linuxSetup
+                            : plan.workingFolder + u"systempack.exe",
+                        {}};
         plan.resolved = plan.command.file;
         return plan;
     }
@@ -347,13 +354,18 @@ Text launchResultMessage(const LaunchPlan& plan, int code)
     Text file = u"檔案：" + plan.resolved;
     if (plan.action == laSystemPack) {
         what = u"無法執行系統套件的安裝程式：" + reason + u"。";
-        todo =
-            code == ShellResult::FileNotFound || code == ShellResult::PathNotFound
-                ? Text(u"這片光碟或隨身碟上沒有 System_Pack 資料夾裡的 systempack.exe：請向影片的"
-                       u"發行者詢問。")
-            : mediumRunsNothing
-                ? Text(u"請把 System_Pack 資料夾複製到這台電腦上，再執行其中的 systempack.exe。")
-                : Text();
+        // The setup program that was tried; Linux looks for its own before the Windows one.
+        const std::size_t slash = plan.command.file.find_last_of(u"/\\");
+        const Text name =
+            slash == Text::npos ? plan.command.file : plan.command.file.substr(slash + 1);
+        const Text lookedFor =
+            plan.system == System::Linux ? Text(u"systempack 或 systempack.exe") : name;
+        todo = code == ShellResult::FileNotFound || code == ShellResult::PathNotFound
+                   ? u"這片光碟或隨身碟上沒有 System_Pack 資料夾裡的 " + lookedFor +
+                         u"：請向影片的發行者詢問。"
+               : mediumRunsNothing
+                   ? u"請把 System_Pack 資料夾複製到這台電腦上，再執行其中的 " + name + u"。"
+                   : Text();
     } else if (plan.command.asDocument) {
         what = u"按下「" + pressedName(plan) + u"」時，沒有設定這台電腦可用的播放程式，" +
                u"用系統預設的播放程式開啟影片也失敗了：" + reason + u"。";

@@ -96,6 +96,56 @@ CORE_CASE(plans)
 }
 
 // A movie that is not there starts nothing; the viewer is told which file and which setting.
+// Linux runs the medium's Linux setup program, System_Pack/systempack, where there is one, and
+// else systempack.exe, which older media held as a Linux program; Windows always systempack.exe.
+// A missing one is named in the message as it was looked for.
+CORE_CASE(theSystemPackSetupOfEachSystem)
+{
+    struct Case
+    {
+        const char* name;
+        System system;
+        bool linuxSetup;   // System_Pack/systempack is a file
+        bool linuxFolder;  // ... or a folder
+        bool windowsSetup; // System_Pack/systempack.exe is a file
+        Text runs;
+        Text missing; // what a "not found" message says is missing; empty: not asked
+    };
+    const Case cases[] = {
+        {"Linux, both", System::Linux, true, false, true, u"systempack", u""},
+        {"Linux, its own alone", System::Linux, true, false, false, u"systempack", u""},
+        {"Linux, an older medium's .exe alone", System::Linux, false, false, true,
+         u"systempack.exe", u""},
+        {"Linux, a folder of its name", System::Linux, false, true, true, u"systempack.exe", u""},
+        {"Linux, none", System::Linux, false, false, false, u"systempack.exe",
+         u"System_Pack 資料夾裡的 systempack 或 systempack.exe："},
+        {"Windows, both", System::Windows, true, false, true, u"systempack.exe", u""},
+        {"Windows, none", System::Windows, false, false, false, u"systempack.exe",
+         u"System_Pack 資料夾裡的 systempack.exe："},
+    };
+    for (const Case& c : cases) {
+        ROW(c.name);
+        TemporaryFolder folder;
+        const Text programFolder = folder.asProgramFolder();
+        std::filesystem::create_directory(folder.path() / "System_Pack");
+        if (c.linuxSetup)
+            writeBytes(folder.file("System_Pack/systempack"), "#!/bin/sh\n");
+        if (c.linuxFolder)
+            std::filesystem::create_directory(folder.path() / "System_Pack" / "systempack");
+        if (c.windowsSetup)
+            writeBytes(folder.file("System_Pack/systempack.exe"), "MZ");
+        const LaunchPlan plan = planLaunch(laSystemPack, {}, programFolder, u"", c.system);
+        const Text systemSeparator = c.system == System::Windows ? u"\\" : u"/";
+        CHECK_EQ(plan.workingFolder, programFolder + u"System_Pack" + systemSeparator);
+        CHECK_EQ(plan.command.file, plan.workingFolder + c.runs);
+        CHECK(plan.command.parameters.empty());
+        if (!c.missing.empty()) {
+            const Text message = launchResultMessage(plan, ShellResult::FileNotFound);
+            CHECK(message.find(c.missing) != Text::npos);
+        }
+    }
+}
+
 CORE_CASE(aMissingMovieIsRefused)
 {
     TemporaryFolder folder;

@@ -50,7 +50,7 @@ check "the kit holds both launchers, the Linux libraries and autorun.*" bash -c 
     cd '$stick' && test -f Launcher.exe -a -x Launcher -a -d lib/plugins -a -f autorun.inf -a -x autorun.sh"
 check "its settings file is empty" test -f "$stick/Launcher.ini" -a ! -s "$stick/Launcher.ini"
 check "it holds none of the demo's files" bash -c "
-    cd '$stick' && test ! -e movie.avi -a ! -e cover.jpg -a ! -e System_Pack/systempack.exe"
+    cd '$stick' && test ! -e movie.avi -a ! -e cover.jpg -a ! -e System_Pack/systempack.exe -a ! -e System_Pack/systempack"
 cp "$stick/wqy-microhei-subset.ttc" "$work/kit-subset.ttc"
 # The publisher's movie and cover, beside Launcher.exe.
 cp "$demo/movie.avi" "$stick/Starbound.avi"

@@ -38,8 +38,10 @@ for name in powerdvd gdivx wmp; do
     printf '%s\n' "$recorder" > "$folder/$name.sh"
     chmod +x "$folder/$name.sh"
 done
-printf '%s\n' "$recorder" > "$folder/System_Pack/systempack.exe"
-chmod +x "$folder/System_Pack/systempack.exe"
+# The Linux launcher runs the Linux setup, systempack, rather than the Windows one beside it.
+printf '%s\n' "$recorder" > "$folder/System_Pack/systempack"
+chmod +x "$folder/System_Pack/systempack"
+printf 'MZ' > "$folder/System_Pack/systempack.exe"
 ini=$'[Frame]\r\nFrameName=End to end 測試片名 with a long title\r\nMoviePath=My Movie.avi\r\nCoverPic=cover.jpg\r\n[Player]\r\nPowerDVD=1\r\nPowerDVD_Path=./powerdvd.sh\r\nGDivX=1\r\nGDivX_Path=./gdivx.sh\r\nWMP=1\r\nWMP_Path=./wmp.sh\r\n'
 printf '%s' "$ini" > "$folder/Launcher.ini"
 printf 'a movie' > "$folder/My Movie.avi"
@@ -150,12 +152,12 @@ check "WMP got the movie path as one argument" \
 check "the players run in the program folder" test "$(sed -n 1p "$folder/gdivx.sh.out")" = "$folder"
 check "PowerDVD got the list file" test "$(sed -n 3p "$folder/powerdvd.sh.out")" = "$work/runtime/Divx.m3u"
 check "the list file holds the movie" test "$(cat "$work/runtime/Divx.m3u")" = "$folder/My Movie.avi"
-rm -f "$folder/System_Pack/systempack.exe.out"
+rm -f "$folder/System_Pack/systempack.out"
 click_at $((200 + 454)) $((130 + 314))
-check "the system pack button runs its setup" wait_until 5 test -e "$folder/System_Pack/systempack.exe.out"
-check "the setup gets no argument" test "$(sed -n 2p "$folder/System_Pack/systempack.exe.out")" = "0"
+check "the system pack button runs the Linux setup" wait_until 5 test -e "$folder/System_Pack/systempack.out"
+check "the setup gets no argument" test "$(sed -n 2p "$folder/System_Pack/systempack.out")" = "0"
 check "the setup runs in its own folder" \
-    test "$(sed -n 1p "$folder/System_Pack/systempack.exe.out")" = "$folder/System_Pack"
+    test "$(sed -n 1p "$folder/System_Pack/systempack.out")" = "$folder/System_Pack"
 
 # A double click, a habit from desktop icons, starts one player. It comes more than a second after
 # WMP's last start, which would otherwise take its first click for the second of a pair.

@@ -69,6 +69,39 @@ check "it reads the medium's Launcher.ini (the example's title)" \
 message_shown() { [ -n "$("$wine_loader" "$helpers/window_text.exe" messages 2>/dev/null)" ]; }
 check "it shows no message" not_within 1 message_shown
 eval "$(xdotool getwindowgeometry --shell "$window")"
+
+# The system pack's setup for Windows is a Windows program (Windows refuses a script named .exe
+# with "The .EXE file is invalid"), the Linux one beside it; the button starts it in its folder.
+setup=$medium/System_Pack/systempack.exe
+# is_pe <file>: "MZ" first, and "PE\0\0" where the DOS header's last field points.
+is_pe() {
+    local at
+    [ "$(head -c 2 "$1")" = MZ ] || return 1
+    at=$(od -An -tu4 -j 60 -N 4 "$1" | tr -d ' ')
+    [ "$(od -An -tx1 -j "$at" -N 4 "$1" | tr -d ' \n')" = 50450000 ]
+}
+check "System_Pack/systempack.exe is a Windows program" is_pe "$setup"
+check "... that imports only kernel32 and user32" \
+    test "$(x86_64-w64-mingw32-objdump -p "$setup" | sed -n 's/.*DLL Name: //p' | tr 'A-Z' 'a-z' |
+        sort | tr '\n' ' ')" = "kernel32.dll user32.dll "
+check "System_Pack/systempack, for Linux, is beside it" test -x "$medium/System_Pack/systempack"
+# setup_box: the setup's message box is shown, and no other.
+setup_box() {
+    local boxes
+    boxes=$("$wine_loader" "$helpers/window_text.exe" messages 2>/dev/null)
+    [[ $boxes == "系統套件|"* && $boxes == *"nothing to install in the demo"* ]] &&
+        [ "$(grep -c '|' <<<"$boxes")" = 1 ]
+}
+xdotool windowfocus --sync "$window" 2>/dev/null
+xdotool mousemove $((X + 367 + 87)) $((Y + 302 + 12)) click 1
+check "the system pack button shows the setup's message box" wait_until --every 0.2 10 setup_box
+no_message() { ! message_shown; }
+box=$(xdotool search --name '^系統套件$' 2>/dev/null | head -n 1)
+[ -n "$box" ] && xdotool windowfocus --sync "$box" 2>/dev/null
+xdotool key Return
+check "its OK closes it" wait_until 5 no_message
+
+xdotool windowfocus --sync "$window" 2>/dev/null
 xdotool mousemove $((X + 560)) $((Y + 24)) click 1
 wait_for_exit "$pid"
 check "its close button ends it" test "$status" = 0
