@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
@@ -23,7 +24,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (std::size_t face = 0; face < faces && face < 4; ++face) {
             std::u32string expected;
             const std::u32string had = fontCharacters(file, face);
-            for (const char32_t c : U" A\u00C5\u661F\u969B\U00020000")
+            // A view, so that the literal's terminating U+0000 is not taken for a character
+            // asked: a face may well map U+0000.
+            for (const char32_t c : std::u32string_view(U" A\u00C5\u661F\u969B\U00020000"))
                 if (had.find(c) != std::u32string::npos)
                     expected += c;
             if (fontCharacters(subset, face) != expected)
