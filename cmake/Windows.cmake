@@ -71,6 +71,7 @@ add_library(launcher_forms STATIC
   src/win32/Pictures.cpp
   src/win32/SystemFunctions.cpp
   src/win32/Screens.cpp
+  src/win32/TextDrawing.cpp
   src/win32/LauncherMainForm/LauncherMainForm.cpp
   src/win32/IniEditForm/IniEditForm.cpp)
 target_include_directories(launcher_forms PUBLIC src/win32 src/win32/LauncherMainForm
@@ -133,6 +134,12 @@ if(LAUNCHER_TESTS)
     target_include_directories(tst_win32_platform PRIVATE "${PROJECT_SOURCE_DIR}/src/platform/win32")
     add_test(NAME tst_win32_platform COMMAND tst_win32_platform)
     set_tests_properties(tst_win32_platform PROPERTIES TIMEOUT 300 ${LAUNCHER_CORE_TEST_PROPERTIES})
+    # The text the launcher draws itself, with the window font from the build folder.
+    add_executable(tst_win32_text tests/win32/tst_win32_text.cpp)
+    target_link_libraries(tst_win32_text PRIVATE launcher_coretest launcher_forms)
+    target_compile_definitions(tst_win32_text PRIVATE LAUNCHER_FONT_FILE="Z:${LAUNCHER_FONT_FILE}")
+    add_test(NAME tst_win32_text COMMAND tst_win32_text)
+    set_tests_properties(tst_win32_text PROPERTIES TIMEOUT 120 ${LAUNCHER_CORE_TEST_PROPERTIES})
     # Saves under Wine: killed half-way, through two spellings of one file, and beside the Linux
     # build's saver on the same file (tests/support/ini_saver.cpp, built for both systems).
     add_executable(ini_saver tests/support/ini_saver.cpp)

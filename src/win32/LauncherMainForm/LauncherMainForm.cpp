@@ -14,6 +14,7 @@
 #include "Screens.h"
 #include "ShellOpen.h"
 #include "SystemFunctions.h"
+#include "TextDrawing.h"
 #include "WideText.h"
 #include "WindowPlace.h"
 
@@ -125,16 +126,7 @@ Font makeFont(const wchar_t* family, int pixels, bool bold)
 int textWidth(HDC dc, HFONT font, TextView text)
 {
     Selected selected(dc, font);
-    SIZE size{};
-    ::GetTextExtentPoint32W(dc, reinterpret_cast<const wchar_t*>(text.data()), int(text.size()),
-                            &size);
-    return size.cx;
-}
-
-void drawText(HDC dc, int x, int y, TextView text, COLORREF colour)
-{
-    ::SetTextColor(dc, colour);
-    ::TextOutW(dc, x, y, reinterpret_cast<const wchar_t*>(text.data()), int(text.size()));
+    return ::textWidth(dc, text);
 }
 
 // Face `index` of a picture drawn for the screen, one to one with its top left at (x, y), blended
