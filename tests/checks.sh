@@ -54,8 +54,12 @@ not_within() { ! wait_until "$@"; }
 # start_virtual_display [Xvfb option...]: starts Xvfb on a display nobody uses, waits until it
 # answers, exports DISPLAY, and adds Xvfb to the pids that the caller stops. Needs $work. The server
 # does not reset when its last client leaves, so a program started right after another one ended
-# can connect. Options given (a white root, another screen size) go to Xvfb.
+# can connect. Options given (a white root, another screen size) go to Xvfb. A script may call it
+# again for a display of another size.
 start_virtual_display() {
+    # The number of a display started before must not be taken for this one's: the redirection
+    # below empties the file only once the background shell gets to it.
+    rm -f "$work/display"
     Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset "$@" 3>"$work/display" >/dev/null 2>&1 &
     pids+=($!)
     wait_until 10 test -s "$work/display"

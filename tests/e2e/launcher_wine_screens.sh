@@ -75,11 +75,19 @@ screen() {
     display_pid=${pids[-1]}
 }
 start_launcher() {
-    (cd "$work" && exec "$wine_loader" "$folder/Launcher.exe" >>"$artefacts/wine-screens.log" 2>&1) &
-    launcher_pid=$!
-    pids+=("$launcher_pid")
-    window=""
-    wait_until 60 launcher_window
+    local attempt
+    for attempt in 1 2; do
+        (cd "$work" && exec "$wine_loader" "$folder/Launcher.exe" >>"$artefacts/wine-screens.log" 2>&1) &
+        launcher_pid=$!
+        pids+=("$launcher_pid")
+        window=""
+        wait_until 60 launcher_window && break
+        # Seen once with two other Wine tests beside it: no window and not a line from Wine in a
+        # minute. Said, and tried once more with a Wine server of its own.
+        echo "note: no launcher window within 60 s (start $attempt)"
+        wine_end
+        wait_for_exit "$launcher_pid"
+    done
     wait_until 10 named_after_movie
 }
 launcher_window() {
