@@ -110,6 +110,9 @@ add_custom_command(TARGET Launcher POST_BUILD
 if(LAUNCHER_TESTS)
   enable_testing()
   # One Wine prefix per run of the tests, made by wineboot; each test runs in a copy of its own.
+  # The end-to-end tests each have their own prefix and virtual display, and drive only their own
+  # windows; they wait on Wine far more than they compute. So the longest, launcher_wine, runs
+  # beside the others, which take their turns among themselves: never more than two at once.
   set(LAUNCHER_WINE_TEMPLATE "${CMAKE_BINARY_DIR}/wine-template")
   add_test(NAME wine_prefix
            COMMAND bash "${PROJECT_SOURCE_DIR}/tests/wine/make-prefix.sh" "${LAUNCHER_WINE_TEMPLATE}")
@@ -150,7 +153,7 @@ if(LAUNCHER_TESTS)
     add_test(NAME wine_saves
              COMMAND bash "${PROJECT_SOURCE_DIR}/tests/wine/saves_test.sh" "$<TARGET_FILE:ini_saver>"
                      "${LAUNCHER_LINUX_SAVER}")
-    set_tests_properties(wine_saves PROPERTIES FIXTURES_REQUIRED wine TIMEOUT 1200 RUN_SERIAL ON
+    set_tests_properties(wine_saves PROPERTIES FIXTURES_REQUIRED wine TIMEOUT 1200 RESOURCE_LOCK wine_end_to_end
                          SKIP_RETURN_CODE 77 ENVIRONMENT "${LAUNCHER_WINE_TEST_ENVIRONMENT}")
   endif()
 
@@ -194,7 +197,7 @@ if(LAUNCHER_TESTS AND TARGET Launcher)
            COMMAND bash "${PROJECT_SOURCE_DIR}/tests/wine/dll_search_wine.sh" "$<TARGET_FILE:Launcher>"
                    "${CMAKE_BINARY_DIR}/tests" "${CMAKE_C_COMPILER}"
                    "${PROJECT_SOURCE_DIR}/tests/wine/planted_dll.c" "${LAUNCHER_MINGW_OBJDUMP}")
-  set_tests_properties(dll_search_wine PROPERTIES FIXTURES_REQUIRED wine TIMEOUT 300 RUN_SERIAL ON
+  set_tests_properties(dll_search_wine PROPERTIES FIXTURES_REQUIRED wine TIMEOUT 300 RESOURCE_LOCK wine_end_to_end
                        ENVIRONMENT "${LAUNCHER_WINE_TEST_ENVIRONMENT}")
 endif()
 
@@ -216,7 +219,8 @@ if(LAUNCHER_TESTS AND TARGET Launcher)
   add_test(NAME launcher_wine
            COMMAND bash "${PROJECT_SOURCE_DIR}/tests/e2e/launcher_wine.sh" "$<TARGET_FILE:Launcher>"
                    "${CMAKE_BINARY_DIR}/tests" "${CMAKE_BINARY_DIR}/e2e")
-  set_tests_properties(launcher_wine PROPERTIES FIXTURES_REQUIRED wine TIMEOUT 900 RUN_SERIAL ON
+  set_tests_properties(launcher_wine PROPERTIES FIXTURES_REQUIRED wine TIMEOUT 900
+                       RESOURCE_LOCK wine_end_to_end_long
                        ENVIRONMENT "${LAUNCHER_WINE_TEST_ENVIRONMENT}")
   # The same at 96, 120, 144, 168 and 192 dpi and on screens smaller than its windows, a change of
   # scale, its icon, and its first frames on the screen.
@@ -224,7 +228,7 @@ if(LAUNCHER_TESTS AND TARGET Launcher)
            COMMAND bash "${PROJECT_SOURCE_DIR}/tests/e2e/launcher_wine_screens.sh"
                    "$<TARGET_FILE:Launcher>" "${CMAKE_BINARY_DIR}/tests" "${CMAKE_BINARY_DIR}/e2e")
   set_tests_properties(launcher_wine_screens PROPERTIES FIXTURES_REQUIRED wine TIMEOUT 900
-                       RUN_SERIAL ON ENVIRONMENT "${LAUNCHER_WINE_TEST_ENVIRONMENT}")
+                       RESOURCE_LOCK wine_end_to_end ENVIRONMENT "${LAUNCHER_WINE_TEST_ENVIRONMENT}")
 endif()
 
 # The same through the keyboard, with bad files at start, and a start that fails.
@@ -232,7 +236,7 @@ if(LAUNCHER_TESTS AND TARGET Launcher)
   add_test(NAME launcher_wine_keys
            COMMAND bash "${PROJECT_SOURCE_DIR}/tests/e2e/launcher_wine_keys.sh" "$<TARGET_FILE:Launcher>"
                    "${CMAKE_BINARY_DIR}/tests" "${CMAKE_BINARY_DIR}/e2e")
-  set_tests_properties(launcher_wine_keys PROPERTIES FIXTURES_REQUIRED wine TIMEOUT 600 RUN_SERIAL ON
+  set_tests_properties(launcher_wine_keys PROPERTIES FIXTURES_REQUIRED wine TIMEOUT 600 RESOURCE_LOCK wine_end_to_end
                        ENVIRONMENT "${LAUNCHER_WINE_TEST_ENVIRONMENT}")
 endif()
 
@@ -244,7 +248,7 @@ if(LAUNCHER_TESTS AND TARGET Launcher)
   add_test(NAME medium_wine
            COMMAND bash "${PROJECT_SOURCE_DIR}/tests/e2e/medium_wine.sh" "${LAUNCHER_LINUX_MEDIUM}"
                    "${CMAKE_BINARY_DIR}/tests" "${LAUNCHER_LINUX_MEDIUM}/../tests/profile_probe.exe")
-  set_tests_properties(medium_wine PROPERTIES FIXTURES_REQUIRED wine TIMEOUT 300 RUN_SERIAL ON
+  set_tests_properties(medium_wine PROPERTIES FIXTURES_REQUIRED wine TIMEOUT 300 RESOURCE_LOCK wine_end_to_end
                        SKIP_RETURN_CODE 77 ENVIRONMENT "${LAUNCHER_WINE_TEST_ENVIRONMENT}")
 endif()
 
@@ -257,6 +261,6 @@ if(LAUNCHER_TESTS AND TARGET Launcher)
   add_test(NAME kit_wine
            COMMAND bash "${PROJECT_SOURCE_DIR}/tests/e2e/kit_wine.sh" "${LAUNCHER_LINUX_KIT}"
                    "${CMAKE_BINARY_DIR}/tests" "${PROJECT_SOURCE_DIR}/demo")
-  set_tests_properties(kit_wine PROPERTIES FIXTURES_REQUIRED wine TIMEOUT 300 RUN_SERIAL ON
+  set_tests_properties(kit_wine PROPERTIES FIXTURES_REQUIRED wine TIMEOUT 300 RESOURCE_LOCK wine_end_to_end
                        SKIP_RETURN_CODE 77 ENVIRONMENT "${LAUNCHER_WINE_TEST_ENVIRONMENT}")
 endif()
