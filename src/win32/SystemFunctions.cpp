@@ -8,10 +8,7 @@ namespace {
 // it.
 template <typename Function> Function systemFunction(const wchar_t* library, const char* name)
 {
-    const HMODULE module = ::GetModuleHandleW(library);
-    return module
-               ? reinterpret_cast<Function>(reinterpret_cast<void*>(::GetProcAddress(module, name)))
-               : nullptr;
+    return libraryFunction<Function>(::GetModuleHandleW(library), name);
 }
 
 } // namespace

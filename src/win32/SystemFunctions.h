@@ -19,6 +19,14 @@ void searchLibrariesInSystemFolderOnly();
 // The library `name` from the system folder, never from the program folder or the current one.
 HMODULE loadSystemLibrary(const wchar_t* name);
 
+// The function `name` of `module`, or nothing where there is no module or it lacks the function.
+template <typename Function> Function libraryFunction(HMODULE module, const char* name)
+{
+    return module
+               ? reinterpret_cast<Function>(reinterpret_cast<void*>(::GetProcAddress(module, name)))
+               : nullptr;
+}
+
 // The scale `window` is drawn at (GetDpiForWindow, Windows 10 1607), else the system's.
 int dpiForWindow(HWND window);
 

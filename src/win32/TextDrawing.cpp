@@ -26,21 +26,15 @@ struct Uniscribe
     explicit operator bool() const { return analyse && out && size && free; }
 };
 
-template <typename Function> Function function(HMODULE module, const char* name)
-{
-    return reinterpret_cast<Function>(reinterpret_cast<void*>(::GetProcAddress(module, name)));
-}
-
 const Uniscribe& uniscribe()
 {
     static const Uniscribe functions = [] {
         Uniscribe loaded;
-        if (const HMODULE module = loadSystemLibrary(L"usp10.dll")) {
-            loaded.analyse = function<decltype(loaded.analyse)>(module, "ScriptStringAnalyse");
-            loaded.out = function<decltype(loaded.out)>(module, "ScriptStringOut");
-            loaded.size = function<decltype(loaded.size)>(module, "ScriptString_pSize");
-            loaded.free = function<decltype(loaded.free)>(module, "ScriptStringFree");
-        }
+        const HMODULE module = loadSystemLibrary(L"usp10.dll");
+        loaded.analyse = libraryFunction<decltype(loaded.analyse)>(module, "ScriptStringAnalyse");
+        loaded.out = libraryFunction<decltype(loaded.out)>(module, "ScriptStringOut");
+        loaded.size = libraryFunction<decltype(loaded.size)>(module, "ScriptString_pSize");
+        loaded.free = libraryFunction<decltype(loaded.free)>(module, "ScriptStringFree");
         return loaded;
     }();
     return functions;

@@ -293,12 +293,8 @@ namespace {
 using GetOpenFileNameFunction = BOOL(WINAPI*)(LPOPENFILENAMEW);
 GetOpenFileNameFunction getOpenFileName()
 {
-    static const GetOpenFileNameFunction function = [] {
-        const HMODULE dialogs = loadSystemLibrary(L"comdlg32.dll");
-        return dialogs ? reinterpret_cast<GetOpenFileNameFunction>(
-                             reinterpret_cast<void*>(::GetProcAddress(dialogs, "GetOpenFileNameW")))
-                       : nullptr;
-    }();
+    static const GetOpenFileNameFunction function = libraryFunction<GetOpenFileNameFunction>(
+        loadSystemLibrary(L"comdlg32.dll"), "GetOpenFileNameW");
     return function;
 }
 
